@@ -1,0 +1,44 @@
+#pragma once
+// The file-system port. Paths are Windows paths ("C:\Folder\name") in UTF-8 on every platform;
+// the portable implementation maps drive letters onto host folders.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// Whether something exists at a path. Unknown is any failure other than "file not found" or
+// "path not found" (access denied, device not ready ...): such a path must not be judged
+// missing, or a valid registry value would be offered for deletion.
+enum class PathState { Exists, Missing, Unknown };
+
+enum class FileStatus { Ok, NotFound, AccessDenied, AlreadyExists, Failed };
+const char* fileStatusText(FileStatus status);
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // A file or a folder at the path. "C:" alone names the drive's current folder and exists.
+  virtual PathState pathState(const std::string& path) = 0;
+  virtual bool isDirectory(const std::string& path) = 0;
+  // One level; the parent must exist. AlreadyExists when anything (file or folder) is there.
+  virtual FileStatus createDirectory(const std::string& path) = 0;
+  virtual FileStatus readFile(const std::string& path, std::string& bytes) = 0;
+  // Creates or truncates the file and writes all bytes.
+  virtual FileStatus writeFile(const std::string& path, std::string_view bytes) = 0;
+  // Opens for appending (creating the file when absent), writes, closes.
+  virtual FileStatus appendFile(const std::string& path, std::string_view bytes) = 0;
+  virtual FileStatus deleteFile(const std::string& path) = 0;
+  // Names (no folder) of the plain files in `folder` matching `pattern` ("*.reg"; letter case
+  // ignored), hidden and system files left out, in the order the platform lists them. A missing
+  // folder gives no names and Ok.
+  virtual FileStatus listFiles(const std::string& folder, const std::string& pattern,
+                               std::vector<std::string>& names) = 0;
+};
+
+// Joins a folder and a name with one backslash.
+std::string joinPath(std::string_view folder, std::string_view name);
+// Windows wildcard match of one name ('*' and '?'), letter case ignored.
+bool matchesPattern(std::string_view name, std::string_view pattern);
+
+}  // namespace tarnwick

@@ -1,0 +1,198 @@
+#include "platform/memory/host_files.h"
+
+#include <cctype>
+#include <fstream>
+#include <system_error>
+
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+
+namespace tarnwick {
+namespace {
+
+std::vector<std::string> components(std::string_view rest) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < rest.size()) {
+    size_t end = rest.find('\\', start);
+    if (end == std::string_view::npos) end = rest.size();
+    if (end > start) parts.emplace_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+HostFileSystem::HostFileSystem(fs::path root) : root_(std::move(root)) {}
+
+HostFileSystem::Resolve HostFileSystem::resolve(const std::string& path, fs::path& out) const {
+  if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) {
+    return Resolve::BadPath;
+  }
+  out = root_ / std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+  std::error_code ec;
+  if (!fs::is_directory(out, ec)) return Resolve::Missing;
+  bool found = true;
+  for (const auto& part : components(std::string_view(path).substr(2))) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (out != root_ / out.filename()) out = out.parent_path();
+      continue;
+    }
+    if (!found) {
+      out /= part;
+      continue;
+    }
+    fs::path exact = out / part;
+    if (fs::exists(fs::symlink_status(exact, ec))) {
+      out = exact;
+      continue;
+    }
+    bool matched = false;
+    if (fs::is_directory(out, ec)) {
+      const std::string want = upperUtf8(part);
+      for (const auto& entry : fs::directory_iterator(out, ec)) {
+        if (upperUtf8(entry.path().filename().string()) == want) {
+          out = entry.path();
+          matched = true;
+          break;
+        }
+      }
+    }
+    if (!matched) {
+      found = false;
+      out = exact;
+    }
+  }
+  return found ? Resolve::Found : Resolve::Missing;
+}
+
+fs::path HostFileSystem::hostPath(const std::string& path) const {
+  fs::path out;
+  resolve(path, out);
+  return out;
+}
+
+bool HostFileSystem::marked(const std::set<std::string>& set, const std::string& path,
+                            bool prefix) const {
+  const std::string up = upperUtf8(path);
+  for (const auto& m : set) {
+    if (up == m) return true;
+    if (prefix && up.size() > m.size() && up.compare(0, m.size(), m) == 0 && up[m.size()] == '\\') {
+      return true;
+    }
+  }
+  return false;
+}
+
+void HostFileSystem::setHidden(const std::string& path) { hidden_.insert(upperUtf8(path)); }
+void HostFileSystem::setReadOnly(const std::string& path) { readOnly_.insert(upperUtf8(path)); }
+void HostFileSystem::setInaccessible(const std::string& path) {
+  inaccessible_.insert(upperUtf8(path));
+}
+
+PathState HostFileSystem::pathState(const std::string& path) {
+  ++existenceQueries_;
+  if (marked(inaccessible_, path, true)) return PathState::Unknown;
+  fs::path host;
+  switch (resolve(path, host)) {
+    case Resolve::Found: return PathState::Exists;
+    case Resolve::Missing: return PathState::Missing;
+    case Resolve::BadPath: return PathState::Unknown;
+  }
+  return PathState::Unknown;
+}
+
+bool HostFileSystem::isDirectory(const std::string& path) {
+  fs::path host;
+  std::error_code ec;
+  return !marked(inaccessible_, path, true) && resolve(path, host) == Resolve::Found &&
+         fs::is_directory(host, ec);
+}
+
+FileStatus HostFileSystem::createDirectory(const std::string& path) {
+  if (marked(inaccessible_, path, true) || marked(readOnly_, path, true)) {
+    return FileStatus::AccessDenied;
+  }
+  fs::path host;
+  const Resolve r = resolve(path, host);
+  if (r == Resolve::Found) return FileStatus::AlreadyExists;
+  if (r == Resolve::BadPath) return FileStatus::Failed;
+  std::error_code ec;
+  if (!fs::is_directory(host.parent_path(), ec)) return FileStatus::NotFound;
+  return fs::create_directory(host, ec) ? FileStatus::Ok : FileStatus::Failed;
+}
+
+FileStatus HostFileSystem::readFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  if (marked(inaccessible_, path, true)) return FileStatus::AccessDenied;
+  fs::path host;
+  if (resolve(path, host) != Resolve::Found) return FileStatus::NotFound;
+  std::error_code ec;
+  if (fs::is_directory(host, ec)) return FileStatus::AccessDenied;
+  std::ifstream in(host, std::ios::binary);
+  if (!in) return FileStatus::Failed;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return FileStatus::Ok;
+}
+
+FileStatus HostFileSystem::writeFile(const std::string& path, std::string_view bytes) {
+  if (marked(inaccessible_, path, true) || marked(readOnly_, path, true)) {
+    return FileStatus::AccessDenied;
+  }
+  fs::path host;
+  if (resolve(path, host) == Resolve::BadPath) return FileStatus::Failed;
+  std::error_code ec;
+  if (fs::is_directory(host, ec)) return FileStatus::AccessDenied;
+  if (!fs::is_directory(host.parent_path(), ec)) return FileStatus::NotFound;
+  std::ofstream out(host, std::ios::binary | std::ios::trunc);
+  if (!out) return FileStatus::Failed;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out ? FileStatus::Ok : FileStatus::Failed;
+}
+
+FileStatus HostFileSystem::appendFile(const std::string& path, std::string_view bytes) {
+  if (marked(inaccessible_, path, true) || marked(readOnly_, path, true)) {
+    return FileStatus::AccessDenied;
+  }
+  fs::path host;
+  if (resolve(path, host) == Resolve::BadPath) return FileStatus::Failed;
+  std::error_code ec;
+  if (fs::is_directory(host, ec)) return FileStatus::AccessDenied;
+  if (!fs::is_directory(host.parent_path(), ec)) return FileStatus::NotFound;
+  std::ofstream out(host, std::ios::binary | std::ios::app);
+  if (!out) return FileStatus::Failed;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out ? FileStatus::Ok : FileStatus::Failed;
+}
+
+FileStatus HostFileSystem::deleteFile(const std::string& path) {
+  if (marked(inaccessible_, path, true) || marked(readOnly_, path, false)) {
+    return FileStatus::AccessDenied;
+  }
+  fs::path host;
+  if (resolve(path, host) != Resolve::Found) return FileStatus::NotFound;
+  std::error_code ec;
+  if (fs::is_directory(host, ec)) return FileStatus::AccessDenied;
+  return fs::remove(host, ec) ? FileStatus::Ok : FileStatus::Failed;
+}
+
+FileStatus HostFileSystem::listFiles(const std::string& folder, const std::string& pattern,
+                                     std::vector<std::string>& names) {
+  names.clear();
+  if (marked(inaccessible_, folder, true)) return FileStatus::AccessDenied;
+  fs::path host;
+  std::error_code ec;
+  if (resolve(folder, host) != Resolve::Found || !fs::is_directory(host, ec)) return FileStatus::Ok;
+  for (const auto& entry : fs::directory_iterator(host, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string name = entry.path().filename().string();
+    if (!matchesPattern(name, pattern) || marked(hidden_, joinPath(folder, name), false)) continue;
+    names.push_back(name);
+  }
+  return FileStatus::Ok;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,46 @@
+#pragma once
+// The file-system port over a host folder: drive X: is the folder <root>/X, and names are found
+// without regard to case, as Windows finds them. Tests can mark paths hidden, read-only or
+// inaccessible, which a root-run Linux test cannot arrange with permissions.
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/files.h"
+
+namespace tarnwick {
+
+class HostFileSystem final : public FileSystem {
+ public:
+  explicit HostFileSystem(std::filesystem::path root);
+
+  PathState pathState(const std::string& path) override;
+  bool isDirectory(const std::string& path) override;
+  FileStatus createDirectory(const std::string& path) override;
+  FileStatus readFile(const std::string& path, std::string& bytes) override;
+  FileStatus writeFile(const std::string& path, std::string_view bytes) override;
+  FileStatus appendFile(const std::string& path, std::string_view bytes) override;
+  FileStatus deleteFile(const std::string& path) override;
+  FileStatus listFiles(const std::string& folder, const std::string& pattern,
+                       std::vector<std::string>& names) override;
+
+  // The host path a Windows path maps to (existing components with their real case).
+  std::filesystem::path hostPath(const std::string& path) const;
+  void setHidden(const std::string& path);
+  void setReadOnly(const std::string& path);
+  // Every query at or below this path fails as "access denied".
+  void setInaccessible(const std::string& path);
+  const std::filesystem::path& root() const { return root_; }
+  uint64_t existenceQueries() const { return existenceQueries_; }
+
+ private:
+  enum class Resolve { Found, Missing, BadPath };
+  Resolve resolve(const std::string& path, std::filesystem::path& out) const;
+  bool marked(const std::set<std::string>& set, const std::string& path, bool prefix) const;
+
+  std::filesystem::path root_;
+  std::set<std::string> hidden_, readOnly_, inaccessible_;  // upper-cased Windows paths
+  uint64_t existenceQueries_ = 0;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,167 @@
+#include <windows.h>
+
+#include "platform/unique_handle.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/wide_win.h"
+
+namespace tarnwick {
+namespace {
+
+struct FindCloser {
+  void operator()(HANDLE h) const noexcept { FindClose(h); }
+};
+using UniqueFind = UniqueHandle<HANDLE, FindCloser, INVALID_HANDLE_VALUE>;
+struct FileCloser {
+  void operator()(HANDLE h) const noexcept { CloseHandle(h); }
+};
+using UniqueFile = UniqueHandle<HANDLE, FileCloser, INVALID_HANDLE_VALUE>;
+
+FileStatus statusOf(DWORD error) {
+  switch (error) {
+    case ERROR_SUCCESS: return FileStatus::Ok;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return FileStatus::NotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return FileStatus::AccessDenied;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return FileStatus::AlreadyExists;
+    default: return FileStatus::Failed;
+  }
+}
+
+// Paths past MAX_PATH reach the file system only with the \\?\ prefix.
+std::wstring longPath(const std::string& path) {
+  std::wstring w = toWide(path);
+  if (w.size() >= MAX_PATH && w.size() > 2 && w[1] == L':' && w[2] == L'\\') w = L"\\\\?\\" + w;
+  return w;
+}
+
+PathState stateOf(const std::wstring& path) {
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return PathState::Exists;
+  const DWORD error = GetLastError();
+  return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? PathState::Missing
+                                                                          : PathState::Unknown;
+}
+
+bool startsWithFolder(const std::wstring& path, const std::wstring& folder) {
+  if (folder.empty() || path.size() <= folder.size() || path[folder.size()] != L'\\') return false;
+  return CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                              static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::wstring systemFolder(UINT (WINAPI* query)(LPWSTR, UINT)) {
+  wchar_t buf[MAX_PATH + 1];
+  const UINT n = query(buf, MAX_PATH + 1);
+  return (n == 0 || n > MAX_PATH) ? std::wstring() : std::wstring(buf, n);
+}
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  Win32FileSystem() {
+    BOOL wow = FALSE;
+    wow64Process_ = IsWow64Process(GetCurrentProcess(), &wow) && wow;
+    system32_ = systemFolder(GetSystemDirectoryW);
+    sysWow64_ = systemFolder(GetSystemWow64DirectoryW);  // empty on 32-bit Windows
+  }
+
+  // A path is missing only when neither a 64-bit nor a 32-bit program would find it: the
+  // system folder differs between the two views (System32 and SysWOW64), and a value read by
+  // either kind of program must not be offered for deletion.
+  PathState pathState(const std::string& path) override {
+    const std::wstring w = longPath(path);
+    PathState native;
+    if (wow64Process_) {
+      PVOID old = nullptr;
+      const BOOL off = Wow64DisableWow64FsRedirection(&old);
+      native = stateOf(w);
+      if (off) Wow64RevertWow64FsRedirection(old);
+      if (native != PathState::Missing) return native;
+      return stateOf(w);  // as the 32-bit view sees it, redirection on
+    }
+    native = stateOf(w);
+    if (native != PathState::Missing || sysWow64_.empty()) return native;
+    const std::wstring plain = toWide(path);
+    if (!startsWithFolder(plain, system32_)) return native;
+    return stateOf(sysWow64_ + plain.substr(system32_.size()));
+  }
+
+  bool isDirectory(const std::string& path) override {
+    const DWORD a = GetFileAttributesW(longPath(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  FileStatus createDirectory(const std::string& path) override {
+    if (CreateDirectoryW(longPath(path).c_str(), nullptr)) return FileStatus::Ok;
+    return statusOf(GetLastError());
+  }
+
+  FileStatus readFile(const std::string& path, std::string& bytes) override {
+    bytes.clear();
+    UniqueFile f(CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return statusOf(GetLastError());
+    char buf[16384];
+    DWORD got = 0;
+    while (::ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+    return FileStatus::Ok;
+  }
+
+  FileStatus writeFile(const std::string& path, std::string_view bytes) override {
+    return write(path, bytes, CREATE_ALWAYS, false);
+  }
+
+  FileStatus appendFile(const std::string& path, std::string_view bytes) override {
+    return write(path, bytes, OPEN_ALWAYS, true);
+  }
+
+  FileStatus deleteFile(const std::string& path) override {
+    if (DeleteFileW(longPath(path).c_str())) return FileStatus::Ok;
+    return statusOf(GetLastError());
+  }
+
+  FileStatus listFiles(const std::string& folder, const std::string& pattern,
+                       std::vector<std::string>& names) override {
+    names.clear();
+    WIN32_FIND_DATAW data;
+    UniqueFind find(FindFirstFileW(longPath(joinPath(folder, pattern)).c_str(), &data));
+    if (!find) {
+      const DWORD e = GetLastError();
+      return (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_NO_MORE_FILES)
+                 ? FileStatus::Ok
+                 : statusOf(e);
+    }
+    do {
+      constexpr DWORD kSkip =
+          FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+      if ((data.dwFileAttributes & kSkip) == 0) names.push_back(fromWide(data.cFileName));
+    } while (FindNextFileW(find.get(), &data));
+    return FileStatus::Ok;
+  }
+
+ private:
+  FileStatus write(const std::string& path, std::string_view bytes, DWORD disposition, bool append) {
+    UniqueFile f(CreateFileW(longPath(path).c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
+                             FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return statusOf(GetLastError());
+    size_t done = 0;
+    while (done < bytes.size()) {
+      DWORD wrote = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+      if (!::WriteFile(f.get(), bytes.data() + done, chunk, &wrote, nullptr)) {
+        return statusOf(GetLastError());
+      }
+      done += wrote;
+    }
+    return FileStatus::Ok;
+  }
+
+  bool wow64Process_ = false;
+  std::wstring system32_;
+  std::wstring sysWow64_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> makeWin32FileSystem() { return std::make_unique<Win32FileSystem>(); }
+
+}  // namespace tarnwick

@@ -1,0 +1,106 @@
+#pragma once
+// cRegSearch: a depth-first walk of the registry that tests subkey names, value names and value
+// data texts against a search text and reports through events raised synchronously to its
+// owner. The owner also supplies the yield (DoEvents) that runs before every subkey read, so a
+// window stays live and can ask the walk to stop.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/codepage.h"
+#include "platform/registry.h"
+
+namespace tarnwick {
+
+// SearchFlags bits.
+inline constexpr int32_t kSearchValueNames = 1;
+inline constexpr int32_t kSearchValueData = 2;
+inline constexpr int32_t kSearchWholeText = 4;
+
+// lFound of SearchFound.
+inline constexpr int32_t kFoundKeyName = 0;
+inline constexpr int32_t kFoundValueName = 1;
+inline constexpr int32_t kFoundValueData = 2;
+
+// lReason of SearchFinished; any other value is a failure code.
+inline constexpr int32_t kReasonCompleted = 0;
+inline constexpr int32_t kReasonStopped = 1;
+inline constexpr int32_t kReasonOutOfMemory = 7;   // the walk ran out of memory
+inline constexpr int32_t kReasonFailure = 51;      // an unexpected failure inside the walk
+
+// The limits of the walk's fixed buffers: a name that does not fit 260 characters with its
+// terminator, or data whose narrow form is larger than 4096 bytes, ends that key's list.
+inline constexpr size_t kMaxNameLength = 259;
+inline constexpr size_t kMaxDataBytes = 4096;
+
+// Where a report came from, in parts: a value whose name holds a backslash cannot be told from a
+// deeper key in the joined key text, so a repair needs the parts themselves.
+struct FoundDetail {
+  RootKey root = 0;
+  std::string_view keyPath;    // below the root; for lFound 0 the subkey itself
+  std::string_view valueName;  // empty for lFound 0 and for a default value
+  uint32_t type = 0;           // the value's type number (0 for lFound 0)
+};
+
+class RegSearchEvents {
+ public:
+  virtual ~RegSearchEvents() = default;
+  virtual void SearchFound(const std::string& sRootKey, const std::string& sKey,
+                           const std::string& sValue, int32_t lFound,
+                           const FoundDetail& detail) = 0;
+  virtual void SearchFinished(int32_t lReason) = 0;
+  virtual void SearchKeyChanged(const std::string& sFullKeyName) = 0;
+  // The yield before every subkey read. A window pumps its messages here.
+  virtual void DoEvents() {}
+};
+
+// The data text of a value: what the walk tests and reports.
+std::string FormatValueData(uint32_t type, const uint8_t* data, size_t size);
+// The part of a text before its first NUL character.
+std::string_view TrimAtNull(std::string_view text);
+
+class cRegSearch {
+ public:
+  cRegSearch(Registry& registry, const CodePage& codePage, RegSearchEvents& owner);
+  ~cRegSearch();
+  cRegSearch(const cRegSearch&) = delete;
+  cRegSearch& operator=(const cRegSearch&) = delete;
+
+  void setRootKey(RootKey vData) { rootKey_ = vData; }
+  void setSubKey(std::string vData) { subKey_ = std::move(vData); }
+  void setSearchString(std::string vData);
+  void setSearchFlags(int32_t vData) { searchFlags_ = vData; }
+
+  // One complete walk; returns after SearchFinished has been raised and handled. Not re-entrant:
+  // a call while a walk runs on this object is refused and returns false.
+  bool DoSearch();
+  void StopSearch() { stopCode_ = kReasonStopped; }
+  bool running() const { return running_; }
+
+  bool IsMatch(std::string_view text) const;
+
+ private:
+  void searchKeys(const RegKey& key, RootKey root, const std::string& rootName,
+                  const std::string& path);
+  void searchValues(const RegKey& key, RootKey root, const std::string& rootName,
+                    const std::string& path);
+  void visitChild(const RegKey& parent, RootKey root, const std::string& rootName,
+                  const std::string& child, std::u16string_view name);
+  void fail(int32_t code) {
+    if (code != 0) stopCode_ = code;
+  }
+  bool dataFits(const RegValueEntry& value) const;
+
+  Registry& registry_;
+  const CodePage& codePage_;
+  RegSearchEvents& owner_;
+  RootKey rootKey_ = 0;
+  std::string subKey_;
+  std::string searchString_;
+  std::string searchUpper_;
+  int32_t searchFlags_ = 0;
+  int32_t stopCode_ = 0;
+  bool running_ = false;
+};
+
+}  // namespace tarnwick

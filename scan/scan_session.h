@@ -1,0 +1,84 @@
+#pragma once
+// One scan as the scan window runs it: all roots, an empty start key, value names and data
+// with the contains rule, the system drive designator as search text, the broken-reference
+// decision, and the history of repaired data texts skipped. The window and the command line
+// drive this same object and show its findings their own way.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ports.h"
+#include "scan/detection.h"
+#include "scan/reg_search.h"
+
+namespace tarnwick {
+
+// One row of the error list: the four texts it shows, and the parts a repair needs.
+struct Finding {
+  std::string errorType;  // "VALUE VALUE", "VALUE NAME" or "KEY_NAME"
+  std::string root;       // root name
+  std::string key;        // key path, "\", value name
+  std::string value;      // data text
+  RootKey rootKey = 0;
+  std::string keyPath;
+  std::string valueName;
+  uint32_t type = 0;
+  int32_t lFound = 0;
+};
+
+class ScanObserver {
+ public:
+  virtual ~ScanObserver() = default;
+  virtual void findingAdded(const Finding& finding) {}
+  // The error count, after every report that reached the history comparison.
+  virtual void errorCountChanged(size_t count) {}
+  // The current key, at most every 0.1 s.
+  virtual void currentKeyChanged(const std::string& fullKeyName) {}
+  virtual void doEvents() {}
+  virtual void scanFinished(int32_t reason) {}
+};
+
+enum class ScanStart { Started, AlreadyRunning, NoSystemDrive };
+
+class ScanSession final : private RegSearchEvents {
+ public:
+  ScanSession(Ports& ports, ScanObserver& observer);
+
+  // The lines of history.log in the application folder; a missing file is an empty history.
+  void loadHistory();
+  // Runs one whole scan and returns when it has finished (the observer's scanFinished has run).
+  ScanStart start();
+  void stop() { engine_.StopSearch(); }
+  bool running() const { return engine_.running(); }
+
+  const std::vector<Finding>& findings() const { return findings_; }
+  int32_t lastReason() const { return lastReason_; }
+  uint64_t keysWalked() const { return keysWalked_; }
+  uint64_t reportsJudged() const { return reportsJudged_; }
+  uint64_t existenceLookups() const { return judge_ ? judge_->existenceLookups() : 0; }
+  size_t historySize() const { return history_.size(); }
+
+ private:
+  void SearchFound(const std::string& sRootKey, const std::string& sKey, const std::string& sValue,
+                   int32_t lFound, const FoundDetail& detail) override;
+  void SearchFinished(int32_t lReason) override;
+  void SearchKeyChanged(const std::string& sFullKeyName) override;
+  void DoEvents() override { observer_.doEvents(); }
+
+  Ports& ports_;
+  ScanObserver& observer_;
+  cRegSearch engine_;
+  std::unique_ptr<BrokenReferenceJudge> judge_;
+  HistoryLines history_;
+  std::vector<Finding> findings_;
+  double nextKeyUpdate_ = -1e300;  // starts in the past: the first key is shown
+  int32_t lastReason_ = 0;
+  uint64_t keysWalked_ = 0;
+  uint64_t reportsJudged_ = 0;
+};
+
+// The path of a file of the program: the application folder, a backslash, the name.
+std::string appFilePath(SystemInfo& system, std::string_view name);
+
+}  // namespace tarnwick

@@ -1,0 +1,49 @@
+#pragma once
+// Shared fixtures: a portable platform over an in-memory registry and a throwaway host folder.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/memory/fixed_system.h"
+#include "platform/memory/host_files.h"
+#include "platform/memory/ini_profile.h"
+#include "platform/memory/memory_registry.h"
+#include "platform/ports.h"
+
+namespace tarnwick::testing {
+
+// A fresh folder under the system temp folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Everything a portable test needs: registry, files on drive C: in a temp folder (with the
+// application folder C:\Tarnwick and the system folder C:\windows\system32 made), a profile
+// store over those files, fixed system facts and the portable code page.
+class PortableWorld {
+ public:
+  PortableWorld();
+  Ports& ports() { return ports_; }
+  // Creates a file (and its folders) on the portable drive, e.g. "C:\Apps\x.exe".
+  void touch(const std::string& windowsPath, const std::string& bytes = {});
+  std::string readFile(const std::string& windowsPath);
+
+  TempDir dir;
+  MemoryRegistry registry;
+  HostFileSystem files;
+  Cp1252CodePage codePage;
+  IniProfileStore profile;
+  FixedSystemInfo system;
+
+ private:
+  Ports ports_;
+};
+
+}  // namespace tarnwick::testing
