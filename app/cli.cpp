@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/cli_commands.h"
 #include "platform/text.h"
 #include "scan/scan_session.h"
 
@@ -22,6 +23,13 @@ constexpr const char* kUsage =
     "\n"
     "exit codes: 0 the scan completed (with or without findings), 2 bad command line,\n"
     "3 the scan failed, 4 the system drive could not be determined.\n";
+
+std::string usage() {
+  const std::string text = kUsage;
+  // The repair commands list themselves after the scan command.
+  const size_t at = text.find("  --help");
+  return text.substr(0, at) + repairCommandsUsage() + text.substr(at);
+}
 
 class CliScanObserver final : public ScanObserver {
  public:
@@ -163,16 +171,20 @@ std::string jsonString(std::string_view text) {
 
 int runCli(const std::vector<std::string>& args, Ports& ports, Console& console) {
   if (args.empty()) {
-    console.err(kUsage);
+    console.err(usage());
     return kExitUsage;
   }
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h" || command == "help") {
-    console.out(kUsage);
+    console.out(usage());
     return kExitOk;
   }
   if (command == "scan") return runScan(rest, ports, console);
+  if (command == "repair") return runRepairCommand(rest, ports, console);
+  if (command == "backups") return runBackupsCommand(rest, ports, console);
+  if (command == "settings") return runSettingsCommand(rest, ports, console);
+  if (command == "records") return runRecordsCommand(rest, ports, console);
   console.err("tarnwick-cli: unknown command: " + command + " (try --help)\n");
   return kExitUsage;
 }
