@@ -5,7 +5,14 @@
 
 namespace tarnwick {
 
-template <typename T, typename Closer, T Invalid = T{}>
+// Which value means "no handle": null for most kinds; file handles use INVALID_HANDLE_VALUE,
+// which cannot be a template argument, hence a policy type.
+template <typename T>
+struct NullIsInvalid {
+  static T invalid() noexcept { return T{}; }
+};
+
+template <typename T, typename Closer, typename InvalidPolicy = NullIsInvalid<T>>
 class UniqueHandle {
  public:
   UniqueHandle() noexcept = default;
@@ -20,12 +27,13 @@ class UniqueHandle {
   ~UniqueHandle() { reset(); }
 
   T get() const noexcept { return value_; }
-  bool valid() const noexcept { return value_ != Invalid; }
+  bool valid() const noexcept { return value_ != InvalidPolicy::invalid(); }
   explicit operator bool() const noexcept { return valid(); }
-  T release() noexcept { return std::exchange(value_, Invalid); }
-  void reset(T value = Invalid) noexcept {
+  T release() noexcept { return std::exchange(value_, InvalidPolicy::invalid()); }
+  void reset() noexcept { reset(InvalidPolicy::invalid()); }
+  void reset(T value) noexcept {
     T old = std::exchange(value_, value);
-    if (old != Invalid) Closer{}(old);
+    if (old != InvalidPolicy::invalid()) Closer{}(old);
   }
   // For APIs that fill an out-parameter: the old handle is closed first.
   T* put() noexcept {
@@ -34,7 +42,7 @@ class UniqueHandle {
   }
 
  private:
-  T value_ = Invalid;
+  T value_ = InvalidPolicy::invalid();
 };
 
 }  // namespace tarnwick

@@ -7,14 +7,17 @@
 namespace tarnwick {
 namespace {
 
+struct InvalidHandleValue {
+  static HANDLE invalid() noexcept { return INVALID_HANDLE_VALUE; }
+};
 struct FindCloser {
   void operator()(HANDLE h) const noexcept { FindClose(h); }
 };
-using UniqueFind = UniqueHandle<HANDLE, FindCloser, INVALID_HANDLE_VALUE>;
+using UniqueFind = UniqueHandle<HANDLE, FindCloser, InvalidHandleValue>;
 struct FileCloser {
   void operator()(HANDLE h) const noexcept { CloseHandle(h); }
 };
-using UniqueFile = UniqueHandle<HANDLE, FileCloser, INVALID_HANDLE_VALUE>;
+using UniqueFile = UniqueHandle<HANDLE, FileCloser, InvalidHandleValue>;
 
 FileStatus statusOf(DWORD error) {
   switch (error) {

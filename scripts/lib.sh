@@ -1,0 +1,65 @@
+# Shared by the README's commands: packages, builds and Wine prefixes.
+# Sourced, not run. Everything lands under build/ in the repo.
+
+TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD="$TOP/build"
+export WINEDEBUG=-all
+# No Mono or Gecko install dialogs in throwaway prefixes.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+PACKAGES=(cmake ninja-build g++ mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+          wine wine64 wine32:i386 xvfb xauth googletest libgtest-dev libbenchmark-dev
+          fonts-wqy-microhei imagemagick x11-utils)
+
+log() { printf '== %s\n' "$*" >&2; }
+
+ensure_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  $sudo apt-get update -q >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+}
+
+# configure_build NAME [cmake args...]: build/NAME with Ninja, configured once.
+configure_build() {
+  local name=$1; shift
+  if [ ! -f "$BUILD/$name/build.ninja" ]; then
+    cmake -S "$TOP" -B "$BUILD/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >&2 || return 1
+  fi
+}
+
+build_native() { configure_build native && ninja -C "$BUILD/native" "$@" >&2; }
+build_w64() {
+  configure_build w64 -DCMAKE_TOOLCHAIN_FILE="$TOP/cmake/mingw-x86_64.cmake" &&
+    ninja -C "$BUILD/w64" "$@" >&2
+}
+build_w32() {
+  configure_build w32 -DCMAKE_TOOLCHAIN_FILE="$TOP/cmake/mingw-i686.cmake" &&
+    ninja -C "$BUILD/w32" "$@" >&2
+}
+
+# make_prefix DIR: a 64-bit Wine prefix, made once. The 32-bit build runs in it too, as a
+# 32-bit program does on 64-bit Windows.
+make_prefix() {
+  local dir=$1
+  if [ ! -f "$dir/system.reg" ]; then
+    log "making Wine prefix $dir"
+    mkdir -p "$dir"
+    WINEPREFIX="$dir" WINEARCH=win64 wineboot -i >/dev/null 2>&1
+    WINEPREFIX="$dir" wineserver -w
+  fi
+}
+
+# in_display CMD...: under the current display, or a virtual one when there is none.
+in_display() {
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+}
