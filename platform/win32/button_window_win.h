@@ -1,0 +1,78 @@
+#pragma once
+// The command button as a real child window: it owns the control and its GDI surface, turns
+// window messages into the control's notifications, and gives the control what it asks of its
+// host (the leave timer, the window shape, focus moves, showing the image).
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "controls/command.h"
+#include "platform/button_host.h"
+#include "platform/form_definition.h"
+#include "platform/win32/gdi_surface_win.h"
+
+namespace tarnwick {
+
+// The platform's colour scheme, read at each call.
+class Win32SystemColors final : public SystemColors {
+ public:
+  Color sysColor(int index) const override { return static_cast<Color>(GetSysColor(index)); }
+};
+
+class ButtonWindow final : public ButtonHost {
+ public:
+  static constexpr const wchar_t* kClassName = L"TarnwickCommand";
+  static constexpr UINT_PTR kTimer1 = 1;
+
+  // Creates the child window at the given place, loads the control from `settings` and sizes
+  // it. Null if the window cannot be created; a settings value of the wrong type throws
+  // FormError (and no window is left behind).
+  static std::unique_ptr<ButtonWindow> create(HWND parent, int id, const Rect& place, const PropertyBag& settings,
+                                              const SystemColors& colors);
+  // Destroys the window if it still exists.
+  ~ButtonWindow() override;
+  ButtonWindow(const ButtonWindow&) = delete;
+  ButtonWindow& operator=(const ButtonWindow&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  Command& control() { return command_; }
+  GdiSurface& surface() { return surface_; }
+
+  // For the parent's WM_SYSCHAR (Alt plus a key): runs the click procedure of the enabled,
+  // visible button among the parent's children whose access key this is. False when none.
+  static bool routeAccessKey(HWND parent, wchar_t key);
+
+  // ButtonHost
+  void startLeaveTimer() override;
+  void stopLeaveTimer() override;
+  ClientPoint cursorInClient() override;
+  ClientArea clientArea() override;
+  void setWindowShape(const WindowShape& shape) override;
+  void enableWindow(bool enabled) override;
+  void moveFocus(bool forward) override;
+  void imageChanged() override;
+  void presentNow() override;
+  bool isDefaultButton() override;
+  void setAccessKey(const std::string& key) override { accessKey_ = key; }
+  void propertyChanged(const char*) override {}
+  bool designMode() override { return false; }
+  uint64_t windowHandle() override { return reinterpret_cast<uint64_t>(hwnd_); }
+  FontSpec ambientFont() override;
+
+ private:
+  explicit ButtonWindow(const SystemColors& colors);
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void sizeToClient();
+
+  HWND hwnd_ = nullptr;
+  GdiSurface surface_;
+  Command command_;
+  std::string accessKey_;
+  bool loaded_ = false;       // sizes before the load are not the control's business yet
+  bool timerRunning_ = false;
+  bool leftPressed_ = false;  // a press that a release over the control turns into a click
+};
+
+}  // namespace tarnwick
