@@ -47,3 +47,29 @@ class PortableWorld {
 };
 
 }  // namespace tarnwick::testing
+
+#include <deque>
+#include <optional>
+
+#include "platform/console.h"
+
+namespace tarnwick::testing {
+
+// Captures what the command line prints and answers its questions from a script.
+class StringConsole final : public Console {
+ public:
+  void out(std::string_view text) override { out_ += text; }
+  void err(std::string_view text) override { err_ += text; }
+  bool errIsTerminal() override { return terminal_; }
+  std::optional<std::string> readLine() override {
+    if (input_.empty()) return std::nullopt;
+    std::string line = input_.front();
+    input_.pop_front();
+    return line;
+  }
+  std::string out_, err_;
+  bool terminal_ = false;
+  std::deque<std::string> input_;
+};
+
+}  // namespace tarnwick::testing
