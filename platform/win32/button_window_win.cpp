@@ -143,19 +143,20 @@ LRESULT ButtonWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {
       PointerEvent e = pointer(wParam, lParam);
-      if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == hwnd_) ReleaseCapture();
       int16_t button = message == WM_LBUTTONUP ? kLeftButton : message == WM_RBUTTONUP ? kRightButton : kMiddleButton;
+      RECT rc{};
+      GetClientRect(hwnd_, &rc);
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      bool clicked = button == kLeftButton && std::exchange(leftPressed_, false) && PtInRect(&rc, pt);
+      // Releasing the capture reports a capture change; the click is decided before it.
+      if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == hwnd_) ReleaseCapture();
       command_.mouseUp(button, e.shift, e.x, e.y);
-      if (button == kLeftButton && std::exchange(leftPressed_, false)) {
-        RECT rc{};
-        GetClientRect(hwnd_, &rc);
-        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (hwnd_ && PtInRect(&rc, pt)) command_.click();
-      }
+      if (clicked && hwnd_) command_.click();
       return 0;
     }
     case WM_CAPTURECHANGED:
-      leftPressed_ = leftPressed_ && reinterpret_cast<HWND>(lParam) == hwnd_;
+      // Another window took the pointer mid-press: that press no longer ends in a click.
+      leftPressed_ = false;
       return 0;
     case WM_MOUSEMOVE: {
       PointerEvent e = pointer(wParam, lParam);
