@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "platform/text.h"
 #include "scan/scan_session.h"
@@ -51,6 +52,20 @@ struct World {
   }
 };
 
+// Resident memory in MB, to show that a scan adds only what its depth and findings need.
+double residentMb() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmRSS:") {
+      double kb = 0;
+      status >> kb;
+      return kb / 1024.0;
+    }
+  }
+  return 0;
+}
+
 World& world() {
   static World w;
   return w;
@@ -83,6 +98,7 @@ BENCHMARK(BM_RawWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FullScanWithDetection(benchmark::State& state) {
   World& w = world();
+  const double before = residentMb();
   size_t findings = 0;
   uint64_t lookups = 0;
   for (auto _ : state) {
@@ -95,6 +111,7 @@ void BM_FullScanWithDetection(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (w.keys + w.values)));
   state.counters["findings"] = static_cast<double>(findings);
   state.counters["existence_lookups"] = static_cast<double>(lookups);
+  state.counters["rss_growth_MB"] = residentMb() - before;
 }
 BENCHMARK(BM_FullScanWithDetection)->Unit(benchmark::kMillisecond)->Iterations(3);
 
