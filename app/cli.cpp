@@ -38,13 +38,18 @@ class CliScanObserver final : public ScanObserver {
 
   void currentKeyChanged(const std::string& fullKeyName) override {
     if (terminal_) {
-      // Redrawn in place: one line, cut to a terminal's width.
+      // Redrawn in place: carriage return, the new line, blanks over what the old one left.
       std::string key = fullKeyName;
-      if (key.size() > 60) key = "..." + key.substr(key.size() - 57);
-      char head[64];
-      std::snprintf(head, sizeof head, "\r\x1b[K%llu keys  ", static_cast<unsigned long long>(session_ ? session_->keysWalked() : 0));
-      console_.err(head + key);
-      drawn_ = true;
+      if (key.size() > 60) {
+        size_t from = key.size() - 57;
+        while (from < key.size() && (static_cast<unsigned char>(key[from]) & 0xC0) == 0x80) ++from;
+        key = "..." + key.substr(from);  // the end of a key path says most
+      }
+      const std::string line =
+          std::to_string(session_ ? session_->keysWalked() : 0) + " keys  " + key;
+      const size_t width = displayWidth(line);
+      console_.err("\r" + line + std::string(drawnWidth_ > width ? drawnWidth_ - width : 0, ' '));
+      drawnWidth_ = width;
     } else if (system_.monotonicSeconds() >= nextLine_) {
       // A pipe or a file gets a whole line now and then rather than a flood.
       nextLine_ = system_.monotonicSeconds() + 2.0;
@@ -54,14 +59,14 @@ class CliScanObserver final : public ScanObserver {
   // The announcements are throttled; the session counts every key.
   void attach(const ScanSession* session) { session_ = session; }
   void clear() {
-    if (terminal_ && drawn_) console_.err("\r\x1b[K");
+    if (terminal_ && drawnWidth_ > 0) console_.err("\r" + std::string(drawnWidth_, ' ') + "\r");
   }
 
  private:
   Console& console_;
   SystemInfo& system_;
   bool terminal_;
-  bool drawn_ = false;
+  size_t drawnWidth_ = 0;
   const ScanSession* session_ = nullptr;
   double nextLine_ = 0;
 };

@@ -39,6 +39,21 @@ TEST_F(CliScan, PrintsFindingsInFourAlignedColumns) {
   EXPECT_NE(console.err_.find("2 个错误"), std::string::npos);
 }
 
+TEST_F(CliScan, ProgressOnATerminalIsRedrawnInPlaceAndCleared) {
+  console.terminal_ = true;
+  // The first key announced, long enough to be shortened, with the cut falling inside a character.
+  std::string name;
+  for (int i = 0; i < 28; ++i) name += "键";
+  world.registry.addKey(kHkeyClassesRoot, name + "x");
+  ASSERT_EQ(run({"scan"}), kExitOk);
+  const std::string progress = console.err_.substr(0, console.err_.rfind('\r') + 1);
+  EXPECT_EQ(progress.find('\n'), std::string::npos);
+  EXPECT_NE(progress.find("1 keys  ..."), std::string::npos);
+  EXPECT_EQ(progress.find("\x1b"), std::string::npos);
+  EXPECT_NE(progress.find("...键"), std::string::npos);
+  EXPECT_EQ(progress.find("\xEF\xBF\xBD"), std::string::npos);  // no character cut in two
+}
+
 TEST_F(CliScan, JsonPrintsOneObjectPerFinding) {
   ASSERT_EQ(run({"scan", "--json"}), kExitOk);
   const auto out = lines(console.out_);
