@@ -16,4 +16,18 @@ bool WriteIniString(ProfileStore& profile, const std::string& file, const std::s
   return profile.writeString(file, section, key, value);
 }
 
+bool BackupBeforeFixIsOn(const std::string& storedText) {
+  std::string_view digits = storedText;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  if (digits.empty()) return true;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return true;
+  }
+  return digits.find_first_not_of('0') != std::string_view::npos;
+}
+
+bool ReadBackupBeforeFix(ProfileStore& profile, const std::string& file) {
+  return BackupBeforeFixIsOn(ReadIniString(profile, file, kSectionSettings, kKeyBackupBeforeFix));
+}
+
 }  // namespace tarnwick

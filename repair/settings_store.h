@@ -23,4 +23,11 @@ std::string ReadIniString(ProfileStore& profile, const std::string& file,
 bool WriteIniString(ProfileStore& profile, const std::string& file, const std::string& section,
                     const std::string& key, const std::string& value);
 
+// The stored `BackupBeforeFix` text taken as a whole number. Only "0" (or another spelling of
+// zero) turns the backup off: the setting guards deletions, so a missing, empty, non-numeric or
+// out-of-range value reads as 1.
+bool BackupBeforeFixIsOn(const std::string& storedText);
+// Reads `Settings`/`BackupBeforeFix` from the ini file and applies the reading above.
+bool ReadBackupBeforeFix(ProfileStore& profile, const std::string& file);
+
 }  // namespace tarnwick

@@ -1,0 +1,55 @@
+#pragma once
+// The error list as the repair and the backup writer read it: the scan's findings in list order
+// and, per row, the mark the repair put in its error-type column.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "scan/scan_session.h"
+
+namespace tarnwick {
+
+enum class RowMark { None, Repaired, Failed, Skipped };
+
+// The text a mark puts in the error-type column; empty for None.
+const char* rowMarkText(RowMark mark);
+
+// The value a row names. A row from the scan carries its parts, so a value whose name holds a
+// backslash is named as itself; a row known only by its texts is split at the key text's last
+// backslash. `valid` is false when the root name is not a root or the key text holds no
+// backslash: such a row names no value.
+struct RowTarget {
+  RootKey root = 0;
+  std::string keyPath;
+  std::string valueName;
+  bool valid = false;
+};
+RowTarget targetOf(const Finding& row);
+
+class ErrorList {
+ public:
+  ErrorList() = default;
+  explicit ErrorList(std::vector<Finding> rows)
+      : rows_(std::move(rows)), marks_(rows_.size(), RowMark::None) {}
+
+  void clear() {
+    rows_.clear();
+    marks_.clear();
+  }
+  void add(Finding row) {
+    rows_.push_back(std::move(row));
+    marks_.push_back(RowMark::None);
+  }
+  size_t size() const { return rows_.size(); }
+  const Finding& row(size_t i) const { return rows_[i]; }
+  RowMark mark(size_t i) const { return marks_[i]; }
+  void setMark(size_t i, RowMark mark) { marks_[i] = mark; }
+  // What the error-type column shows: the mark once the repair set one, else the error type.
+  std::string errorColumnText(size_t i) const;
+
+ private:
+  std::vector<Finding> rows_;
+  std::vector<RowMark> marks_;
+};
+
+}  // namespace tarnwick
