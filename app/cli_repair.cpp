@@ -113,24 +113,31 @@ class NoShell final : public Shell {
   bool waitForLastOpen(uint32_t) override { return false; }
 };
 
+// The scan before a repair shows where it is on a terminal, redrawn in place with blanks over
+// what the previous line left; a pipe or a file gets nothing until the findings.
 class ProgressObserver final : public ScanObserver {
  public:
   explicit ProgressObserver(Console& console) : console_(console), terminal_(console.errIsTerminal()) {}
   void currentKeyChanged(const std::string& key) override {
     if (!terminal_) return;
     std::string shown = key;
-    if (shown.size() > 70) shown = "..." + shown.substr(shown.size() - 67);
-    console_.err("\r\x1b[K" + shown);
-    drawn_ = true;
+    if (shown.size() > 70) {
+      size_t from = shown.size() - 67;
+      while (from < shown.size() && (static_cast<unsigned char>(shown[from]) & 0xC0) == 0x80) ++from;
+      shown = "..." + shown.substr(from);
+    }
+    const size_t width = displayWidth(shown);
+    console_.err("\r" + shown + std::string(drawnWidth_ > width ? drawnWidth_ - width : 0, ' '));
+    drawnWidth_ = width;
   }
   void clear() {
-    if (drawn_) console_.err("\r\x1b[K");
+    if (drawnWidth_ > 0) console_.err("\r" + std::string(drawnWidth_, ' ') + "\r");
   }
 
  private:
   Console& console_;
   bool terminal_;
-  bool drawn_ = false;
+  size_t drawnWidth_ = 0;
 };
 
 std::string padRight(const std::string& text, size_t width) {
