@@ -10,6 +10,8 @@
 namespace tarnwick {
 namespace {
 
+using namespace std::string_literals;
+
 using testing::PortableWorld;
 using testing::StringConsole;
 
@@ -23,7 +25,7 @@ class CliRepair : public ::testing::Test {
     world.registry.setString(kHkeyCurrentUser, "Software\\A", "ok", "C:\\Apps\\here.exe");
     world.registry.setString(kHkeyCurrentUser, "Software\\A", "gone", "C:\\Gone\\a.exe");
     world.registry.setRaw(kHkeyCurrentUser, "Software\\A", "multi", kRegMultiSz,
-                          textToUtf16leBytes(std::u16string(u"C:\\Gone\\m.exe\0two\0\0", 19), false));
+                          textToUtf16leBytes(u"C:\\Gone\\m.exe\0two\0\0"s, false));
   }
   int run(std::vector<std::string> args, std::vector<std::string> input = {}) {
     console = StringConsole();

@@ -12,6 +12,8 @@
 namespace tarnwick {
 namespace {
 
+using namespace std::string_literals;
+
 using testing::PortableWorld;
 
 constexpr const char* kFolder = "C:\\Tarnwick\\RegBackups";
@@ -108,7 +110,7 @@ TEST_F(BackupManagerTest, RestoreHandsTheFileToTheShellWhenItHasAHandler) {
 
 TEST_F(BackupManagerTest, WithoutAHandlerTheProgramImportsTheFileItselfIfTheUserAgrees) {
   world.registry.setRaw(kHkeyCurrentUser, "Software\\T", "m", kRegMultiSz,
-                        textToUtf16leBytes(std::u16string(u"C:\\a.exe\0b\0\0", 13), false));
+                        textToUtf16leBytes(u"C:\\a.exe\0b\0\0"s, false));
   world.registry.setString(kHkeyCurrentUser, "Software\\T", "s", "C:\\b.exe");
   Finding m{"VALUE VALUE", "HKEY_CURRENT_USER", "Software\\T\\m", "C:\\a.exe", kHkeyCurrentUser, "Software\\T", "m"};
   Finding s{"VALUE VALUE", "HKEY_CURRENT_USER", "Software\\T\\s", "C:\\b.exe", kHkeyCurrentUser, "Software\\T", "s"};

@@ -9,6 +9,8 @@
 namespace tarnwick {
 namespace {
 
+using namespace std::string_literals;
+
 using testing::PortableWorld;
 
 constexpr const char* kBackupPath = "C:\\Tarnwick\\RegBackups\\Backup (2026-12-13 9;05;07).reg";
@@ -102,25 +104,25 @@ TEST(WriteRegBackup, OtherValuesRestoreToTheSameTypeAndBytes) {
   };
   const std::vector<Case> cases = {
       {"multi-string", "Software\\T", "m", kRegMultiSz,
-       utf16(std::u16string(u"C:\\Gone\\m.exe\0second\0third\0\0", 31)), RegFileForm::Regedit4},
-      {"line break", "Software\\T", "n", kRegSz, utf16(std::u16string(u"C:\\Gone\\n.exe\r\nmore\0", 21)),
+       utf16(u"C:\\Gone\\m.exe\0second\0third\0\0"s), RegFileForm::Regedit4},
+      {"line break", "Software\\T", "n", kRegSz, utf16(u"C:\\Gone\\n.exe\r\nmore\0"s),
        RegFileForm::Regedit4},
       {"text after the terminator", "Software\\T", "j", kRegSz,
-       utf16(std::u16string(u"C:\\Gone\\j.exe\0junk\0", 19)), RegFileForm::Regedit4},
+       utf16(u"C:\\Gone\\j.exe\0junk\0"s), RegFileForm::Regedit4},
       {"no terminator", "Software\\T", "t", kRegSz, utf16(u"C:\\Gone\\t.exe"), RegFileForm::Regedit4},
-      {"expandable", "Software\\T", "e", kRegExpandSz, utf16(std::u16string(u"C:\\Gone\\%x%.exe\0", 16)),
+      {"expandable", "Software\\T", "e", kRegExpandSz, utf16(u"C:\\Gone\\%x%.exe\0"s),
        RegFileForm::Regedit4},
       {"data outside the code page", "Software\\T", "c", kRegSz,
-       utf16(std::u16string(u"C:\\Gone\\程序.exe\0", 15)), RegFileForm::Unicode5},
+       utf16(u"C:\\Gone\\程序.exe\0"s), RegFileForm::Unicode5},
       {"multi-string outside the code page", "Software\\T", "mc", kRegMultiSz,
-       utf16(std::u16string(u"C:\\Gone\\a.exe\0Ω\0\0", 17)), RegFileForm::Unicode5},
+       utf16(u"C:\\Gone\\a.exe\0Ω\0\0"s), RegFileForm::Unicode5},
       {"name outside the code page", "Software\\T", "名字", kRegSz,
-       utf16(std::u16string(u"C:\\Gone\\a.exe\0", 14)), RegFileForm::Unicode5},
+       utf16(u"C:\\Gone\\a.exe\0"s), RegFileForm::Unicode5},
       {"key outside the code page", "Software\\键", "k", kRegSz,
-       utf16(std::u16string(u"C:\\Gone\\a.exe\0", 14)), RegFileForm::Unicode5},
+       utf16(u"C:\\Gone\\a.exe\0"s), RegFileForm::Unicode5},
       {"odd size", "Software\\T", "o", kRegSz, {'C', 0, ':', 0, 'x'}, RegFileForm::Unicode5},
       {"name holding backslashes", "Software\\T", "C:\\Name\\x.exe", kRegSz,
-       utf16(std::u16string(u"C:\\Gone\\a.exe\0", 14)), RegFileForm::Regedit4},
+       utf16(u"C:\\Gone\\a.exe\0"s), RegFileForm::Regedit4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -149,7 +151,7 @@ TEST(WriteRegBackup, OtherValuesRestoreToTheSameTypeAndBytes) {
     EXPECT_EQ(back.type, c.type);
     EXPECT_EQ(back.data, c.data);
     EXPECT_EQ(valueOf(world.registry, "Software\\Plain", "p").data,
-              utf16(std::u16string(u"C:\\Gone\\p.exe\0", 14)));
+              utf16(u"C:\\Gone\\p.exe\0"s));
   }
 }
 
