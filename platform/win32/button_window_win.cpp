@@ -203,29 +203,34 @@ LRESULT ButtonWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
+namespace {
+
+struct AccessKeySearch {
+  std::string key;
+  ButtonWindow* found = nullptr;
+};
+
+}  // namespace
+
+BOOL CALLBACK ButtonWindow::findByAccessKey(HWND child, LPARAM param) noexcept {
+  auto* search = reinterpret_cast<AccessKeySearch*>(param);
+  wchar_t cls[64] = {};
+  GetClassNameW(child, cls, 64);
+  if (lstrcmpW(cls, kClassName) != 0 || !IsWindowEnabled(child) || !IsWindowVisible(child)) return TRUE;
+  auto* button = reinterpret_cast<ButtonWindow*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+  if (button && !button->accessKey_.empty() && button->accessKey_ == search->key) {
+    search->found = button;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 bool ButtonWindow::routeAccessKey(HWND parent, wchar_t key) {
   if (!parent) return false;
   wchar_t lowered[2] = {key, 0};
   CharLowerW(lowered);
-  struct Search {
-    std::string key;
-    ButtonWindow* found = nullptr;
-  } search{fromWide(std::wstring_view(lowered, 1)), nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        wchar_t cls[64] = {};
-        GetClassNameW(child, cls, 64);
-        if (lstrcmpW(cls, kClassName) != 0 || !IsWindowEnabled(child) || !IsWindowVisible(child)) return TRUE;
-        auto* button = reinterpret_cast<ButtonWindow*>(GetWindowLongPtrW(child, GWLP_USERDATA));
-        if (button && !button->accessKey_.empty() && button->accessKey_ == s->key) {
-          s->found = button;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  AccessKeySearch search{fromWide(std::wstring_view(lowered, 1)), nullptr};
+  EnumChildWindows(parent, &ButtonWindow::findByAccessKey, reinterpret_cast<LPARAM>(&search));
   if (!search.found) return false;
   search.found->command_.accessKeyPressed();
   return true;

@@ -62,6 +62,7 @@ class ButtonWindow final : public ButtonHost {
 
  private:
   explicit ButtonWindow(const SystemColors& colors);
+  static BOOL CALLBACK findByAccessKey(HWND child, LPARAM search) noexcept;
   static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   void sizeToClient();
