@@ -1,0 +1,284 @@
+// Scan, repair with a backup, and restore on the real registry (Wine): every kind of value the
+// scan can list must come back with its type and bytes, through the program's own importer and
+// through the shell's handler for registry files (Wine's regedit).
+#include <windows.h>
+
+#include <aclapi.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <tuple>
+
+#include "platform/shell.h"
+#include "platform/text.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/wide_win.h"
+#include "repair/backup_manager.h"
+#include "repair/repair.h"
+#include "repair/settings_store.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace std::string_literals;
+
+// The real system with the application folder moved to a throwaway folder, so history.log,
+// ro.ini and RegBackups do not land beside the test program.
+class MovedAppFolder final : public SystemInfo {
+ public:
+  MovedAppFolder(SystemInfo& real, std::string folder) : real_(real), folder_(std::move(folder)) {}
+  std::string systemDirectory() override { return real_.systemDirectory(); }
+  std::string applicationFolder() override { return folder_; }
+  std::string generalDateTimeText() override { return real_.generalDateTimeText(); }
+  double monotonicSeconds() override { return real_.monotonicSeconds(); }
+
+ private:
+  SystemInfo& real_;
+  std::string folder_;
+};
+
+class Answers : public RepairObserver, public BackupPageObserver {
+ public:
+  MessageAnswer showMessage(const Message& m) override {
+    messages.push_back(m.text);
+    return m.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+  }
+  std::vector<std::string> messages;
+};
+
+// Every value below a key, by path and name, with type and bytes.
+using Snapshot = std::map<std::pair<std::string, std::u16string>, std::pair<uint32_t, std::vector<uint8_t>>>;
+
+void snapshot(Registry& reg, const std::string& path, Snapshot& out) {
+  RegKey key;
+  if (reg.openKey(kHkeyCurrentUser, utf8ToUtf16(path), RegAccess::Read, key) != RegStatus::Ok) return;
+  RegValueEntry v;
+  for (uint32_t i = 0; reg.enumValue(key, i, v) == RegStatus::Ok; ++i) out[{path, v.name}] = {v.type, v.data};
+  std::u16string name;
+  std::vector<std::string> children;
+  for (uint32_t i = 0; reg.enumKey(key, i, name) == RegStatus::Ok; ++i) children.push_back(utf16ToUtf8(name));
+  for (const auto& c : children) snapshot(reg, path + "\\" + c, out);
+}
+
+class Win32RepairRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = "Software\\TarnwickTest\\Repair" + std::to_string(GetCurrentProcessId());
+    registry().deleteKeyTree(kHkeyCurrentUser, utf8ToUtf16(base_));
+    wchar_t temp[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, temp);
+    appFolder_ = fromWide(temp) + "TarnwickRepair" + std::to_string(GetCurrentProcessId());
+    std::filesystem::remove_all(std::filesystem::path(toWide(appFolder_)));
+    std::filesystem::create_directories(std::filesystem::path(toWide(appFolder_)));
+  }
+  void TearDown() override {
+    registry().deleteKeyTree(kHkeyCurrentUser, utf8ToUtf16(base_));
+    std::filesystem::remove_all(std::filesystem::path(toWide(appFolder_)));
+  }
+
+  Registry& registry() { return platform_.ports().registry; }
+
+  void set(const std::string& sub, const std::u16string& name, uint32_t type, const std::vector<uint8_t>& data) {
+    RegKey key;
+    ASSERT_EQ(registry().createKey(kHkeyCurrentUser, utf8ToUtf16(sub.empty() ? base_ : base_ + "\\" + sub), key),
+              RegStatus::Ok);
+    ASSERT_EQ(registry().setValue(key, name, type, data), RegStatus::Ok);
+  }
+  void setText(const std::string& sub, const std::u16string& name, const std::u16string& text) {
+    set(sub, name, kRegSz, textToUtf16leBytes(text, true));
+  }
+
+  // The broken references under the test key, as the scan lists them (the prefix may hold
+  // others, which the test must leave alone).
+  ErrorList scanOwnRows(Ports& ports) {
+    ScanObserver quiet;
+    ScanSession session(ports, quiet);
+    session.loadHistory();
+    EXPECT_EQ(session.start(), ScanStart::Started);
+    ErrorList list;
+    for (const auto& f : session.findings()) {
+      if (f.rootKey == kHkeyCurrentUser && f.keyPath.rfind(base_, 0) == 0) list.add(f);
+    }
+    return list;
+  }
+
+  Win32Platform platform_;
+  std::string base_;
+  std::string appFolder_;
+};
+
+// The "open" command of .reg files as Windows registers it, to Wine's regedit. Wine's classes
+// root does not show HKCU\Software\Classes, so it goes into the machine's classes, and is
+// taken away again unless the prefix had one of its own.
+struct RegAssociation {
+  RegAssociation() {
+    HKEY probe = nullptr;
+    existed = RegOpenKeyExW(HKEY_CLASSES_ROOT, L".reg", 0, KEY_READ, &probe) == ERROR_SUCCESS;
+    if (probe) RegCloseKey(probe);
+    if (existed) return;
+    const wchar_t* command = L"regedit.exe /s \"%1\"";
+    RegSetKeyValueW(HKEY_CLASSES_ROOT, L".reg", nullptr, REG_SZ, L"TarnwickTest.regfile",
+                    sizeof(L"TarnwickTest.regfile"));
+    RegSetKeyValueW(HKEY_CLASSES_ROOT, L"TarnwickTest.regfile\\shell\\open\\command", nullptr,
+                    REG_SZ, command, static_cast<DWORD>((wcslen(command) + 1) * sizeof(wchar_t)));
+  }
+  ~RegAssociation() {
+    if (existed) return;
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, L"TarnwickTest.regfile");
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, L"TarnwickTest.regfile");
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, L".reg");
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, L".reg");
+  }
+  bool existed = false;
+};
+
+TEST_F(Win32RepairRoundTrip, EveryKindOfValueComesBackThroughBothImporters) {
+  enum class Via { Importer, Shell };
+  struct Case {
+    const char* label;
+    bool outsideCodePage;
+    Via via;
+  };
+  const Case cases[] = {{"REGEDIT4 file, program's importer", false, Via::Importer},
+                        {"REGEDIT4 file, shell and regedit", false, Via::Shell},
+                        {"Unicode file, program's importer", true, Via::Importer},
+                        {"Unicode file, shell and regedit", true, Via::Shell}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TearDown();
+    SetUp();
+    setText("", u"plain", u"C:\\TarnwickMissing\\plain.exe");
+    set("", u"multi", kRegMultiSz, textToUtf16leBytes(u"C:\\TarnwickMissing\\multi.exe\0second\0third\0"s, true));
+    setText("", u"line break", u"C:\\TarnwickMissing\\nl.exe\r\nsecond line");
+    setText("Default", u"", u"\"C:\\TarnwickMissing\\default.exe\" %1");
+    setText("Named", u"dir\\na\"me", u"C:\\TarnwickMissing\\q.dll");
+    // Listed twice, by name and by data: the second deletion finds it gone.
+    setText("Named", u"C:\\TarnwickMissing\\named.exe", u"C:\\TarnwickMissing\\named.exe");
+    if (c.outsideCodePage) setText("", u"unicode", u"C:\\TarnwickMissing\\程序\\тест.exe");
+    // Left alone: a reference that exists, a value without a path, a number.
+    setText("", u"valid", utf8ToUtf16(platform_.ports().system.systemDirectory() + "\\kernel32.dll"));
+    setText("", u"no path", u"hello");
+    set("", u"number", kRegDword, {1, 2, 3, 4});
+    Snapshot before;
+    snapshot(registry(), base_, before);
+
+    MovedAppFolder system(platform_.ports().system, appFolder_);
+    Ports ports{platform_.ports().registry, platform_.ports().files, platform_.ports().profile, system,
+                platform_.ports().codePage};
+    ErrorList list = scanOwnRows(ports);
+    ASSERT_EQ(list.size(), c.outsideCodePage ? 8u : 7u);
+
+    Answers answers;
+    Repair repair(ports, answers);
+    const RepairReport report = repair.run(list, BackupChoice::Always);
+    ASSERT_EQ(report.outcome, RepairOutcome::Finished);
+    EXPECT_EQ(report.repaired, list.size());
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.backup.form, c.outsideCodePage ? RegFileForm::Unicode5 : RegFileForm::Regedit4);
+
+    Snapshot after;
+    snapshot(registry(), base_, after);
+    Snapshot expectedAfter = before;
+    for (size_t i = 0; i < list.size(); ++i) {
+      expectedAfter.erase({list.row(i).keyPath, utf8ToUtf16(list.row(i).valueName)});
+    }
+    EXPECT_EQ(after, expectedAfter);
+    EXPECT_EQ(expectedAfter.size(), 3u);
+
+    if (c.via == Via::Importer) {
+      const ImportReport imported = ImportRegBackup(ports, report.backup.path);
+      EXPECT_EQ(imported.status, ImportStatus::Restored);
+      EXPECT_EQ(imported.failures, 0u);
+    } else {
+      RegAssociation association;
+      std::unique_ptr<Shell> shell = makeWin32Shell();
+      ASSERT_TRUE(shell->hasOpenHandler(".reg"));
+      BackupManager manager(ports, *shell, answers);
+      manager.refresh();
+      ASSERT_EQ(manager.rows().size(), 1u);
+      EXPECT_EQ(manager.restoreBackup(0), RestoreOutcome::HandedToShell);
+      EXPECT_TRUE(shell->waitForLastOpen(60000));
+    }
+    Snapshot restored;
+    snapshot(registry(), base_, restored);
+    EXPECT_EQ(restored, before);
+  }
+}
+
+TEST_F(Win32RepairRoundTrip, WithoutAHandlerTheShellSaysSo) {
+  HKEY probe = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".reg", 0, KEY_READ, &probe) == ERROR_SUCCESS) {
+    RegCloseKey(probe);
+    GTEST_SKIP() << "this prefix has a handler for .reg files";
+  }
+  std::unique_ptr<Shell> shell = makeWin32Shell();
+  EXPECT_FALSE(shell->hasOpenHandler(".reg"));
+}
+
+// A key whose security lets everyone read it but nobody set or delete its values.
+TEST_F(Win32RepairRoundTrip, AKeyWithoutRightsIsReportedNotLoggedNotCounted) {
+  setText("Locked", u"v", u"C:\\TarnwickMissing\\locked.exe");
+  setText("Open", u"v", u"C:\\TarnwickMissing\\open.exe");
+  const std::wstring lockedPath = toWide(base_ + "\\Locked");
+  HKEY locked = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, lockedPath.c_str(), 0, WRITE_DAC | KEY_WOW64_64KEY, &locked),
+            ERROR_SUCCESS);
+  auto setAccess = [&](DWORD rights) {
+    EXPLICIT_ACCESS_W ea{};
+    ea.grfAccessPermissions = rights;
+    ea.grfAccessMode = SET_ACCESS;
+    ea.grfInheritance = NO_INHERITANCE;
+    ea.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    ea.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    wchar_t everyone[] = L"EVERYONE";
+    ea.Trustee.ptstrName = everyone;
+    PACL acl = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &ea, nullptr, &acl), ERROR_SUCCESS);
+    SECURITY_DESCRIPTOR sd;
+    InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
+    EXPECT_EQ(RegSetKeySecurity(locked, DACL_SECURITY_INFORMATION, &sd), ERROR_SUCCESS);
+    LocalFree(acl);
+  };
+  setAccess(KEY_READ | WRITE_DAC | DELETE);
+  struct Unlock {
+    std::function<void()> f;
+    ~Unlock() { f(); }
+  } unlock{[&] {
+    setAccess(KEY_ALL_ACCESS);
+    RegCloseKey(locked);
+  }};
+  HKEY probe = nullptr;
+  const LONG rc = RegOpenKeyExW(HKEY_CURRENT_USER, lockedPath.c_str(), 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &probe);
+  if (probe) RegCloseKey(probe);
+  if (rc == ERROR_SUCCESS) GTEST_SKIP() << "Wine does not enforce the key's security here";
+  ASSERT_EQ(rc, ERROR_ACCESS_DENIED);
+
+  MovedAppFolder system(platform_.ports().system, appFolder_);
+  Ports ports{platform_.ports().registry, platform_.ports().files, platform_.ports().profile, system,
+              platform_.ports().codePage};
+  ErrorList list = scanOwnRows(ports);
+  ASSERT_EQ(list.size(), 2u);
+  Answers answers;
+  Repair repair(ports, answers);
+  const RepairReport report = repair.run(list, BackupChoice::Never);
+  EXPECT_EQ(report.repaired, 1u);
+  EXPECT_EQ(report.failed, 1u);
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_EQ(report.failures[0].status, RegStatus::AccessDenied);
+  EXPECT_EQ(list.errorColumnText(report.failures[0].row), "修复失败");
+  EXPECT_EQ(list.row(report.failures[0].row).keyPath, base_ + "\\Locked");
+  EXPECT_EQ(answers.messages.back(), "1 个错误已修复。\r\n1 个错误修复失败，未能删除。");
+  std::string history;
+  ports.files.readFile(appFolder_ + "\\history.log", history);
+  EXPECT_EQ(history, "C:\\TarnwickMissing\\open.exe\r\n");
+  EXPECT_EQ(ReadIniString(ports.profile, appFolder_ + "\\ro.ini", "Records", "FixedCount"), "1");
+  Snapshot left;
+  snapshot(registry(), base_, left);
+  EXPECT_EQ(left.count({base_ + "\\Locked", u"v"}), 1u);
+  EXPECT_EQ(left.count({base_ + "\\Open", u"v"}), 0u);
+}
+
+}  // namespace
+}  // namespace tarnwick
