@@ -59,7 +59,18 @@ make_prefix() {
   fi
 }
 
-# in_display CMD...: under the current display, or a virtual one when there is none.
-in_display() {
-  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+# ensure_display: use the current display, or start one virtual X server for the whole run
+# (one server, so Wine's processes that outlive a program keep a live display).
+ensure_display() {
+  [ -n "${DISPLAY:-}" ] && return 0
+  local n=90
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+  trap 'kill $XVFB_PID 2>/dev/null' EXIT
 }
