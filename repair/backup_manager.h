@@ -60,8 +60,8 @@ class BackupManager {
   // "<application folder>\RegBackups\<row text>", rebuilt at every use.
   std::string fullPath(size_t row) const;
 
-  // `selected` is the list's selected row, if any. Both end as the Part of the page says:
-  // Delete always with a refresh, Restore without one.
+  // `selected` is the list's selected row, if any. Delete always ends with a refresh, whatever
+  // happened; Restore leaves the list as it is.
   DeleteOutcome deleteBackup(std::optional<size_t> selected);
   RestoreOutcome restoreBackup(std::optional<size_t> selected, ImportReport* import = nullptr);
 
