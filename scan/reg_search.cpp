@@ -69,6 +69,41 @@ bool cRegSearch::IsMatch(std::string_view text) const {
   return !text.empty() && containsIgnoreCase(text, searchString_);
 }
 
+void cRegSearch::prepareMatch() {
+  asciiContains_ = (searchFlags_ & kSearchWholeText) == 0;
+  for (char c : searchString_) asciiContains_ = asciiContains_ && static_cast<unsigned char>(c) < 0x80;
+  // The data texts of binary and double-word values are built from a few characters only.
+  auto within = [&](std::string_view alphabet) {
+    for (char c : searchUpper_) {
+      if (alphabet.find(c) == std::string_view::npos) return false;
+    }
+    return true;
+  };
+  binaryCanMatch_ = !asciiContains_ || within("0123456789ABCDEF ");
+  dwordCanMatch_ = !asciiContains_ || within("0123456789ABCDEFX()-");
+}
+
+bool cRegSearch::dataTextCanMatch(uint32_t type) const {
+  if (type == kRegBinary) return binaryCanMatch_;
+  if (type == kRegDword) return dwordCanMatch_;
+  return true;
+}
+
+bool cRegSearch::matchUtf16(std::u16string_view text) const {
+  if (!asciiContains_) return IsMatch(utf16ToUtf8(text));
+  if (text.empty()) return false;
+  const size_t n = searchUpper_.size();
+  if (n == 0) return true;
+  if (text.size() < n) return false;
+  auto up = [](char16_t c) -> char16_t { return (c >= u'a' && c <= u'z') ? c - 32 : c; };
+  for (size_t i = 0; i + n <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < n && up(text[i + k]) == static_cast<char16_t>(searchUpper_[k])) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
 bool cRegSearch::dataFits(const RegValueEntry& value) const {
   if (value.data.size() <= kMaxDataBytes) return true;
   if (!isStringType(value.type)) return false;
@@ -81,6 +116,7 @@ bool cRegSearch::dataFits(const RegValueEntry& value) const {
 bool cRegSearch::DoSearch() {
   if (running_) return false;
   running_ = true;
+  prepareMatch();
   struct Idle {
     bool& flag;
     ~Idle() { flag = false; }
@@ -139,7 +175,7 @@ void cRegSearch::searchKeys(const RegKey& key, RootKey root, const std::string& 
       const std::string nameText = utf16ToUtf8(trimmed);
       child = path.empty() ? nameText : path + "\\" + nameText;
       if (stopCode_ == 0) owner_.SearchKeyChanged(rootName + "\\" + child);
-      if (IsMatch(nameText)) {
+      if (matchUtf16(trimmed)) {
         owner_.SearchFound(rootName, child, "*", kFoundKeyName, FoundDetail{root, child, {}, 0});
       }
       visitChild(key, root, rootName, child, trimmed);
@@ -169,23 +205,36 @@ void cRegSearch::searchValues(const RegKey& key, RootKey root, const std::string
   if (stopCode_ != 0) return;
   try {
     RegValueEntry value;
-    std::string name;
-    std::string where;
+    std::u16string text16;
     for (uint32_t index = 0;; ++index) {
       if (registry_.enumValue(key, index, value) != RegStatus::Ok) break;
-      const std::u16string_view trimmed = std::u16string_view(value.name).substr(0, value.name.find(u'\0'));
+      const std::u16string_view trimmed =
+          std::u16string_view(value.name).substr(0, value.name.find(u'\0'));
       if (trimmed.size() > kMaxNameLength || !dataFits(value)) break;
-      name.clear();
-      appendUtf16AsUtf8(trimmed, name);
-      const bool testName = (searchFlags_ & kSearchValueNames) != 0 && IsMatch(name);
-      const bool testData = (searchFlags_ & kSearchValueData) != 0;
-      if (!testName && !testData) continue;
+      const bool nameMatches = (searchFlags_ & kSearchValueNames) != 0 && matchUtf16(trimmed);
+      bool dataMatches = false;
+      if ((searchFlags_ & kSearchValueData) != 0) {
+        // Most values are tested without building their data text: strings are searched as
+        // they came, and types whose text cannot hold the search text are passed over.
+        if (value.type == kRegSz || value.type == kRegMultiSz) {
+          const size_t units = value.data.size() / 2;
+          text16.clear();
+          for (size_t i = 0; i < units; ++i) {
+            const char16_t c = static_cast<char16_t>(value.data[2 * i] | (value.data[2 * i + 1] << 8));
+            if (c == u'\0') break;
+            text16.push_back(c);
+          }
+          dataMatches = matchUtf16(text16);
+        } else if (dataTextCanMatch(value.type)) {
+          dataMatches = IsMatch(FormatValueData(value.type, value.data.data(), value.data.size()));
+        }
+      }
+      if (!nameMatches && !dataMatches) continue;
+      const std::string name = utf16ToUtf8(trimmed);
       const std::string text = FormatValueData(value.type, value.data.data(), value.data.size());
-      const bool dataMatches = testData && IsMatch(TrimAtNull(text));
-      if (!testName && !dataMatches) continue;
-      where = path + "\\" + name;
+      const std::string where = path + "\\" + name;
       const FoundDetail detail{root, path, name, value.type};
-      if (testName) owner_.SearchFound(rootName, where, text, kFoundValueName, detail);
+      if (nameMatches) owner_.SearchFound(rootName, where, text, kFoundValueName, detail);
       if (dataMatches) {
         owner_.SearchFound(rootName, where, std::string(TrimAtNull(text)), kFoundValueData, detail);
       }

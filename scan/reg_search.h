@@ -90,6 +90,9 @@ class cRegSearch {
     if (code != 0) stopCode_ = code;
   }
   bool dataFits(const RegValueEntry& value) const;
+  void prepareMatch();
+  bool matchUtf16(std::u16string_view text) const;
+  bool dataTextCanMatch(uint32_t type) const;
 
   Registry& registry_;
   const CodePage& codePage_;
@@ -101,6 +104,9 @@ class cRegSearch {
   int32_t searchFlags_ = 0;
   int32_t stopCode_ = 0;
   bool running_ = false;
+  bool asciiContains_ = false;  // contains rule with an ASCII search text: the fast path
+  bool binaryCanMatch_ = true;
+  bool dwordCanMatch_ = true;
 };
 
 }  // namespace tarnwick

@@ -17,8 +17,11 @@ struct RawCounts {
   unsigned long long keys = 0, values = 0;
 };
 
-void rawWalk(HKEY key, RawCounts& counts, std::vector<wchar_t>& name, std::vector<BYTE>& data) {
-  for (DWORD i = 0;; ++i) {
+// The values of `key` (unless it is a root: the scan never reads a root's own values), then
+// each subkey, opened once, recursively.
+void rawWalk(HKEY key, bool isRoot, RawCounts& counts, std::vector<wchar_t>& name,
+             std::vector<BYTE>& data) {
+  for (DWORD i = 0; !isRoot; ++i) {
     DWORD len = static_cast<DWORD>(name.size());
     DWORD type = 0;
     DWORD size = static_cast<DWORD>(data.size());
@@ -31,7 +34,7 @@ void rawWalk(HKEY key, RawCounts& counts, std::vector<wchar_t>& name, std::vecto
     ++counts.keys;
     HKEY child = nullptr;
     if (RegOpenKeyExW(key, name.data(), 0, KEY_READ | KEY_WOW64_64KEY, &child) == ERROR_SUCCESS) {
-      rawWalk(child, counts, name, data);
+      rawWalk(child, false, counts, name, data);
       RegCloseKey(child);
     }
   }
@@ -64,17 +67,7 @@ int wmain(int argc, wchar_t** argv) {
     for (HKEY root : kRoots) {
       HKEY key = nullptr;
       if (RegOpenKeyExW(root, L"", 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) continue;
-      // The raw walk, like the scan, never reads the values held by a root itself.
-      for (DWORD i = 0;; ++i) {
-        DWORD len = static_cast<DWORD>(name.size());
-        if (RegEnumKeyExW(key, i, name.data(), &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        ++counts.keys;
-        HKEY child = nullptr;
-        if (RegOpenKeyExW(key, name.data(), 0, KEY_READ | KEY_WOW64_64KEY, &child) == ERROR_SUCCESS) {
-          rawWalk(child, counts, name, data);
-          RegCloseKey(child);
-        }
-      }
+      rawWalk(key, true, counts, name, data);
       RegCloseKey(key);
     }
     bestRaw = std::min(bestRaw, now() - t0);

@@ -139,21 +139,15 @@ FileStatus HostFileSystem::readFile(const std::string& path, std::string& bytes)
 }
 
 FileStatus HostFileSystem::writeFile(const std::string& path, std::string_view bytes) {
-  if (marked(inaccessible_, path, true) || marked(readOnly_, path, true)) {
-    return FileStatus::AccessDenied;
-  }
-  fs::path host;
-  if (resolve(path, host) == Resolve::BadPath) return FileStatus::Failed;
-  std::error_code ec;
-  if (fs::is_directory(host, ec)) return FileStatus::AccessDenied;
-  if (!fs::is_directory(host.parent_path(), ec)) return FileStatus::NotFound;
-  std::ofstream out(host, std::ios::binary | std::ios::trunc);
-  if (!out) return FileStatus::Failed;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return out ? FileStatus::Ok : FileStatus::Failed;
+  return write(path, bytes, std::ios::trunc);
 }
 
 FileStatus HostFileSystem::appendFile(const std::string& path, std::string_view bytes) {
+  return write(path, bytes, std::ios::app);
+}
+
+FileStatus HostFileSystem::write(const std::string& path, std::string_view bytes,
+                                 std::ios::openmode mode) {
   if (marked(inaccessible_, path, true) || marked(readOnly_, path, true)) {
     return FileStatus::AccessDenied;
   }
@@ -162,7 +156,7 @@ FileStatus HostFileSystem::appendFile(const std::string& path, std::string_view 
   std::error_code ec;
   if (fs::is_directory(host, ec)) return FileStatus::AccessDenied;
   if (!fs::is_directory(host.parent_path(), ec)) return FileStatus::NotFound;
-  std::ofstream out(host, std::ios::binary | std::ios::app);
+  std::ofstream out(host, std::ios::binary | mode);
   if (!out) return FileStatus::Failed;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return out ? FileStatus::Ok : FileStatus::Failed;

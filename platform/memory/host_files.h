@@ -3,6 +3,7 @@
 // without regard to case, as Windows finds them. Tests can mark paths hidden, read-only or
 // inaccessible, which a root-run Linux test cannot arrange with permissions.
 #include <filesystem>
+#include <ios>
 #include <set>
 #include <string>
 
@@ -36,6 +37,7 @@ class HostFileSystem final : public FileSystem {
  private:
   enum class Resolve { Found, Missing, BadPath };
   Resolve resolve(const std::string& path, std::filesystem::path& out) const;
+  FileStatus write(const std::string& path, std::string_view bytes, std::ios::openmode mode);
   bool marked(const std::set<std::string>& set, const std::string& path, bool prefix) const;
 
   std::filesystem::path root_;

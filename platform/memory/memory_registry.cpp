@@ -109,32 +109,28 @@ RegKey MemoryRegistry::makeHandle(Node* node, RegAccess access) {
 
 void MemoryRegistry::closeKey(std::uintptr_t) noexcept { ++counts_.closes; }
 
+RegStatus MemoryRegistry::grant(Node* node, RegAccess access, RegKey& out) {
+  if (node == nullptr) return RegStatus::NotFound;
+  if ((access == RegAccess::Read && node->denyRead) ||
+      (access == RegAccess::Write && node->denyWrite)) {
+    return RegStatus::AccessDenied;
+  }
+  out = makeHandle(node, access);
+  return RegStatus::Ok;
+}
+
 RegStatus MemoryRegistry::openKey(RootKey root, std::u16string_view path, RegAccess access,
                                   RegKey& out) {
   out.reset();
   Node* r = rootNode(root);
-  if (r == nullptr) return RegStatus::NotFound;
-  Node* n = findPath(r, path);
-  if (n == nullptr) return RegStatus::NotFound;
-  if ((access == RegAccess::Read && n->denyRead) || (access == RegAccess::Write && n->denyWrite)) {
-    return RegStatus::AccessDenied;
-  }
-  out = makeHandle(n, access);
-  return RegStatus::Ok;
+  return grant(r == nullptr ? nullptr : findPath(r, path), access, out);
 }
 
 RegStatus MemoryRegistry::openSubKey(const RegKey& parent, std::u16string_view name,
                                      RegAccess access, RegKey& out) {
   out.reset();
   Node* p = nodeOf(parent);
-  if (p == nullptr || p->removed) return RegStatus::NotFound;
-  Node* n = findPath(p, name);
-  if (n == nullptr) return RegStatus::NotFound;
-  if ((access == RegAccess::Read && n->denyRead) || (access == RegAccess::Write && n->denyWrite)) {
-    return RegStatus::AccessDenied;
-  }
-  out = makeHandle(n, access);
-  return RegStatus::Ok;
+  return grant(p == nullptr || p->removed ? nullptr : findPath(p, name), access, out);
 }
 
 RegStatus MemoryRegistry::enumKey(const RegKey& key, uint32_t index, std::u16string& name) {

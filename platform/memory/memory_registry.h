@@ -74,6 +74,7 @@ class MemoryRegistry final : public Registry {
   static Node* nodeOf(const RegKey& key);
   static bool writable(const RegKey& key);
   RegKey makeHandle(Node* node, RegAccess access);
+  RegStatus grant(Node* node, RegAccess access, RegKey& out);
 
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<std::unique_ptr<Node>> removed_;  // keeps removed keys alive for open handles

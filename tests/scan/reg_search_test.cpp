@@ -160,6 +160,32 @@ TEST_F(RegSearchTest, DataTexts) {
   }
 }
 
+TEST_F(RegSearchTest, DataTextsOfEveryTypeAreSearchedAsText) {
+  reg.setRaw(kHkeyCurrentUser, "K", "bin", kRegBinary, {0x4A, 0x00, 0xFF});
+  reg.setRaw(kHkeyCurrentUser, "K", "dw", kRegDword, {26, 0, 0, 0});
+  reg.setString(kHkeyCurrentUser, "K", "exp", "C:\\x.exe", kRegExpandSz);
+  reg.setString(kHkeyCurrentUser, "K", "multi", std::string("first\0C:\\second\0", 17), kRegMultiSz);
+  struct Case {
+    const char* search;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {{"a 00 f", {"bin"}},
+                        {"0x0000001a(26)", {"dw"}},
+                        {"(26", {"dw"}},
+                        {"unsupported", {"exp"}},
+                        {"C:", {}},  // only the real data holds it: the expandable and second strings are not tested
+                        {"FIRST", {"multi"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    rec.log.clear();
+    rec.details.clear();
+    run(kHkeyCurrentUser, "K", c.search, 2);
+    std::vector<std::string> names;
+    for (const auto& d : rec.details) names.push_back(d.second);
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 TEST_F(RegSearchTest, OversizedNameOrDataEndsThatKeysValueListButNotItsSubkeys) {
   reg.setString(kHkeyCurrentUser, "K", "first", "C:\\1.exe");
   reg.setRaw(kHkeyCurrentUser, "K", "big", kRegBinary, std::vector<uint8_t>(5000, 0x43));
