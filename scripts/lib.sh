@@ -74,3 +74,14 @@ ensure_display() {
   done
   trap 'kill $XVFB_PID 2>/dev/null' EXIT
 }
+
+# cjk_fonts: Wine has no Chinese font of its own; point the usual Chinese face names at the
+# system's CJK font so captions show glyphs instead of boxes. Needs WINEPREFIX.
+cjk_fonts() {
+  local cjk="WenQuanYi Micro Hei"
+  fc-list | grep -q "WenQuanYi Micro Hei" || cjk="Noto Sans CJK SC"
+  for face in "SimSun" "NSimSun" "宋体" "Microsoft YaHei" "微软雅黑" "SimHei" "黑体"; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "$cjk" /f >/dev/null 2>&1
+  done
+  wineserver -w
+}
