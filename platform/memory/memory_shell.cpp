@@ -1,6 +1,5 @@
 #include "platform/memory/memory_shell.h"
 
-#include "platform/text.h"
 
 namespace tarnwick {
 namespace {
