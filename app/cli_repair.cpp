@@ -1,9 +1,8 @@
-#include "app/cli_repair.h"
-
-#include <algorithm>
+#include <array>
 
 #include "app/cli.h"
 #include "app/cli_commands.h"
+#include "app/cli_output.h"
 #include "platform/text.h"
 #include "repair/backup_manager.h"
 #include "repair/messages.h"
@@ -24,23 +23,7 @@ constexpr const char* kRepairUsage =
     "  backups restore NAME [--yes]     import a backup file back into the registry\n"
     "  backups delete NAME [--yes]      delete a backup file\n"
     "  settings [backup on|off]         show or change whether a repair backs up first\n"
-    "  records [--json]                 last scan time, error count and fixed count\n"
-    "                  exit codes of these: 5 answered no, nothing changed; 6 the backup\n"
-    "                  failed, nothing deleted; 7 some values not repaired or history.log\n"
-    "                  not written; 8 no such backup file; 9 the backup not (fully)\n"
-    "                  restored; 10 ro.ini or a backup file not written or deleted\n";
-
-// Message boxes join lines with CR LF; a terminal wants LF.
-std::string consoleText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i]);
-  }
-  out.push_back('\n');
-  return out;
-}
+    "  records [--json]                 last scan time, error count and fixed count\n";
 
 // A question on standard output, answered by a line of standard input; anything but a yes (and
 // the end of input) is a no.
@@ -113,54 +96,12 @@ class NoShell final : public Shell {
   bool waitForLastOpen(uint32_t) override { return false; }
 };
 
-// The scan before a repair shows where it is on a terminal, redrawn in place with blanks over
-// what the previous line left; a pipe or a file gets nothing until the findings.
-class ProgressObserver final : public ScanObserver {
- public:
-  explicit ProgressObserver(Console& console) : console_(console), terminal_(console.errIsTerminal()) {}
-  void currentKeyChanged(const std::string& key) override {
-    if (!terminal_) return;
-    std::string shown = key;
-    if (shown.size() > 70) {
-      size_t from = shown.size() - 67;
-      while (from < shown.size() && (static_cast<unsigned char>(shown[from]) & 0xC0) == 0x80) ++from;
-      shown = "..." + shown.substr(from);
-    }
-    const size_t width = displayWidth(shown);
-    console_.err("\r" + shown + std::string(drawnWidth_ > width ? drawnWidth_ - width : 0, ' '));
-    drawnWidth_ = width;
-  }
-  void clear() {
-    if (drawnWidth_ > 0) console_.err("\r" + std::string(drawnWidth_, ' ') + "\r");
-  }
-
- private:
-  Console& console_;
-  bool terminal_;
-  size_t drawnWidth_ = 0;
-};
-
-std::string padRight(const std::string& text, size_t width) {
-  const size_t w = displayWidth(text);
-  return w >= width ? text : text + std::string(width - w, ' ');
-}
-
 void printRows(const ErrorList& list, Console& console) {
-  size_t w0 = displayWidth("错误类型"), w1 = displayWidth("错误源"), w2 = displayWidth("错误项目");
+  std::vector<std::array<std::string, 4>> rows;
   for (size_t i = 0; i < list.size(); ++i) {
-    w0 = std::max(w0, displayWidth(list.errorColumnText(i)));
-    w1 = std::max(w1, displayWidth(list.row(i).root));
-    w2 = std::max(w2, displayWidth(list.row(i).key));
+    rows.push_back({list.errorColumnText(i), list.row(i).root, list.row(i).key, list.row(i).value});
   }
-  w2 = std::min<size_t>(w2, 70);
-  auto line = [&](const std::string& a, const std::string& b, const std::string& c,
-                  const std::string& d) {
-    console.out(padRight(a, w0) + "  " + padRight(b, w1) + "  " + padRight(c, w2) + "  " + d + "\n");
-  };
-  line("错误类型", "错误源", "错误项目", "错误数据");
-  for (size_t i = 0; i < list.size(); ++i) {
-    line(list.errorColumnText(i), list.row(i).root, list.row(i).key, list.row(i).value);
-  }
+  printErrorTable(rows, console);
 }
 
 int usageError(Console& console, const std::string& what) {
@@ -189,8 +130,9 @@ int runRepairCommand(const std::vector<std::string>& args, Ports& ports, Console
     }
   }
 
-  ProgressObserver progress(console);
+  ScanProgress progress(console, ports.system);
   ScanSession session(ports, progress);
+  progress.attach(&session);
   session.loadHistory();
   const ScanStart started = session.start();
   progress.clear();

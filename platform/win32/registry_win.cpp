@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_win.h"
 
@@ -75,7 +77,7 @@ class Win32Registry final : public Registry {
   RegStatus enumValue(const RegKey& key, uint32_t index, RegValueEntry& out) override {
     DWORD len = kNameChars;
     DWORD type = 0;
-    DWORD size = kDataBytes;
+    DWORD size = static_cast<DWORD>(std::min<size_t>(data_.size(), kDataBytes));
     const LONG rc = RegEnumValueW(hkey(key), index, name_.data(), &len, nullptr, &type,
                                   data_.data(), &size);
     if (rc != ERROR_SUCCESS) return toStatus(rc);
@@ -85,20 +87,21 @@ class Win32Registry final : public Registry {
     return RegStatus::Ok;
   }
 
+  // One call for the usual value: the read goes into the reusable buffer first and asks for
+  // the size only when the value is larger.
   RegStatus queryValue(const RegKey& key, std::u16string_view name, RegValue& out) override {
     const std::wstring wname = toWide(name);
     for (int attempt = 0; attempt < 4; ++attempt) {
       DWORD type = 0;
-      DWORD size = 0;
-      LONG rc = RegQueryValueExW(hkey(key), wname.c_str(), nullptr, &type, nullptr, &size);
-      if (rc != ERROR_SUCCESS) return toStatus(rc);
-      out.data.resize(size);
-      rc = RegQueryValueExW(hkey(key), wname.c_str(), nullptr, &type,
-                            size == 0 ? nullptr : out.data.data(), &size);
-      if (rc == ERROR_MORE_DATA) continue;  // the value grew between the two calls
+      DWORD size = static_cast<DWORD>(data_.size());
+      const LONG rc = RegQueryValueExW(hkey(key), wname.c_str(), nullptr, &type, data_.data(), &size);
+      if (rc == ERROR_MORE_DATA) {
+        data_.resize(size);  // the value may grow again before the next call: try again
+        continue;
+      }
       if (rc != ERROR_SUCCESS) return toStatus(rc);
       out.type = type;
-      out.data.resize(size);
+      out.data.assign(data_.begin(), data_.begin() + size);
       return RegStatus::Ok;
     }
     return RegStatus::Failed;

@@ -1,4 +1,4 @@
-#include "app/cli_repair.h"
+#include "app/cli.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "app/cli.h"
+#include "app/cli_output.h"
 
 #include <gtest/gtest.h>
 
