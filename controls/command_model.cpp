@@ -84,19 +84,6 @@ WindowShape BuildRegion(const CommandModel& m) {
 
 namespace {
 
-std::u32string codePoints(const std::string& utf8) {
-  std::u16string wide = utf8ToUtf16(utf8);
-  std::u32string out;
-  for (size_t i = 0; i < wide.size(); ++i) {
-    char32_t c = wide[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-      ++i;
-    }
-    out.push_back(c);
-  }
-  return out;
-}
 
 std::string lowerKey(char32_t c) {
   if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
@@ -113,7 +100,7 @@ std::string lowerKey(char32_t c) {
 }  // namespace
 
 std::string UpdateAccessKey(const std::string& caption) {
-  std::u32string text = codePoints(caption);
+  std::u32string text = utf8ToCodePoints(caption);
   if (text.size() < 2) return {};
   size_t p = text.find(U'&');
   if (p == std::u32string::npos || p + 1 >= text.size()) return {};

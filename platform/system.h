@@ -18,4 +18,20 @@ class SystemInfo {
   virtual double monotonicSeconds() = 0;
 };
 
+// The real system with the program's folder somewhere else: tests and benchmarks keep
+// history.log, ro.ini and RegBackups out of the folder of the program that runs them.
+class RelocatedSystemInfo final : public SystemInfo {
+ public:
+  RelocatedSystemInfo(SystemInfo& real, std::string folder)
+      : real_(real), folder_(std::move(folder)) {}
+  std::string systemDirectory() override { return real_.systemDirectory(); }
+  std::string applicationFolder() override { return folder_; }
+  std::string generalDateTimeText() override { return real_.generalDateTimeText(); }
+  double monotonicSeconds() override { return real_.monotonicSeconds(); }
+
+ private:
+  SystemInfo& real_;
+  std::string folder_;
+};
+
 }  // namespace tarnwick

@@ -85,6 +85,14 @@ std::u16string utf8ToUtf16(std::string_view text) {
   return out;
 }
 
+std::u32string utf8ToCodePoints(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) out.push_back(decodeUtf8(text, i));
+  return out;
+}
+
 void appendUtf16AsUtf8(std::u16string_view text, std::string& out) {
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];

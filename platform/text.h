@@ -9,6 +9,7 @@
 namespace tarnwick {
 
 std::u16string utf8ToUtf16(std::string_view text);
+std::u32string utf8ToCodePoints(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 void appendUtf16AsUtf8(std::u16string_view text, std::string& out);
 

@@ -21,19 +21,6 @@ namespace {
 constexpr int kKeys = 100;
 constexpr int kValuesPerKey = 100;
 
-class MovedAppFolder final : public SystemInfo {
- public:
-  MovedAppFolder(SystemInfo& real, std::string folder) : real_(real), folder_(std::move(folder)) {}
-  std::string systemDirectory() override { return real_.systemDirectory(); }
-  std::string applicationFolder() override { return folder_; }
-  std::string generalDateTimeText() override { return real_.generalDateTimeText(); }
-  double monotonicSeconds() override { return real_.monotonicSeconds(); }
-
- private:
-  SystemInfo& real_;
-  std::string folder_;
-};
-
 class Quiet final : public RepairObserver {
  public:
   MessageAnswer showMessage(const Message&) override { return MessageAnswer::Ok; }
@@ -66,7 +53,7 @@ int wmain() {
   GetTempPathW(MAX_PATH + 1, temp);
   const std::string folder = fromWide(temp) + "TarnwickRepairBench" + std::to_string(GetCurrentProcessId());
   std::filesystem::create_directories(std::filesystem::path(toWide(folder)));
-  MovedAppFolder system(real.system, folder);
+  RelocatedSystemInfo system(real.system, folder);
   Ports ports{real.registry, real.files, real.profile, system, real.codePage};
 
   std::vector<Finding> rows;

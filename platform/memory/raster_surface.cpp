@@ -16,19 +16,6 @@ struct Glyph {
   bool underline;
 };
 
-std::u32string codePoints(std::string_view utf8) {
-  std::u16string wide = utf8ToUtf16(utf8);
-  std::u32string out;
-  for (size_t i = 0; i < wide.size(); ++i) {
-    char32_t c = wide[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-      ++i;
-    }
-    out.push_back(c);
-  }
-  return out;
-}
 
 // "&x" underlines x, "&&" is one "&", a lone "&" at the end shows nothing.
 std::vector<Glyph> prefixProcessed(const std::u32string& text) {
@@ -168,12 +155,12 @@ void RasterSurface::drawFocusRect(const Rect& rect) {
 
 TextExtent RasterSurface::measureText(std::string_view utf8) {
   int w = 0;
-  for (char32_t c : codePoints(utf8)) w += builtin_font::advance(c);
+  for (char32_t c : utf8ToCodePoints(utf8)) w += builtin_font::advance(c);
   return {w, builtin_font::kLineHeight};
 }
 
 void RasterSurface::drawText(std::string_view utf8, const Rect& rect, unsigned format, Color color) {
-  std::vector<Glyph> glyphs = prefixProcessed(codePoints(utf8));
+  std::vector<Glyph> glyphs = prefixProcessed(utf8ToCodePoints(utf8));
   std::vector<Line> lines;
   if (format & kTextSingleLine) {
     lines.push_back({0, glyphs.size()});

@@ -23,21 +23,6 @@ namespace {
 
 using namespace std::string_literals;
 
-// The real system with the application folder moved to a throwaway folder, so history.log,
-// ro.ini and RegBackups do not land beside the test program.
-class MovedAppFolder final : public SystemInfo {
- public:
-  MovedAppFolder(SystemInfo& real, std::string folder) : real_(real), folder_(std::move(folder)) {}
-  std::string systemDirectory() override { return real_.systemDirectory(); }
-  std::string applicationFolder() override { return folder_; }
-  std::string generalDateTimeText() override { return real_.generalDateTimeText(); }
-  double monotonicSeconds() override { return real_.monotonicSeconds(); }
-
- private:
-  SystemInfo& real_;
-  std::string folder_;
-};
-
 class Answers : public RepairObserver, public BackupPageObserver {
  public:
   MessageAnswer showMessage(const Message& m) override {
@@ -163,7 +148,7 @@ TEST_F(Win32RepairRoundTrip, EveryKindOfValueComesBackThroughBothImporters) {
     Snapshot before;
     snapshot(registry(), base_, before);
 
-    MovedAppFolder system(platform_.ports().system, appFolder_);
+    RelocatedSystemInfo system(platform_.ports().system, appFolder_);
     Ports ports{platform_.ports().registry, platform_.ports().files, platform_.ports().profile, system,
                 platform_.ports().codePage};
     ErrorList list = scanOwnRows(ports);
@@ -255,7 +240,7 @@ TEST_F(Win32RepairRoundTrip, AKeyWithoutRightsIsReportedNotLoggedNotCounted) {
   if (rc == ERROR_SUCCESS) GTEST_SKIP() << "Wine does not enforce the key's security here";
   ASSERT_EQ(rc, ERROR_ACCESS_DENIED);
 
-  MovedAppFolder system(platform_.ports().system, appFolder_);
+  RelocatedSystemInfo system(platform_.ports().system, appFolder_);
   Ports ports{platform_.ports().registry, platform_.ports().files, platform_.ports().profile, system,
               platform_.ports().codePage};
   ErrorList list = scanOwnRows(ports);
