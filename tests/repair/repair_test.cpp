@@ -233,10 +233,19 @@ TEST(RepairRows, RowsKnownOnlyByTheirTextsAreSplitAtTheLastBackslash) {
   PortableWorld world;
   world.registry.setString(kHkeyCurrentUser, "K\\Sub", "v", "C:\\Gone\\a.exe");
   world.registry.setString(kHkeyCurrentUser, "K\\Sub", "", "C:\\Gone\\a.exe");
-  Finding named{"VALUE VALUE", "HKEY_CURRENT_USER", "K\\Sub\\v", "C:\\Gone\\a.exe"};
-  Finding byDefault{"VALUE VALUE", "HKEY_CURRENT_USER", "K\\Sub\\", "C:\\Gone\\a.exe"};
-  Finding noBackslash{"VALUE VALUE", "HKEY_CURRENT_USER", "K", "C:\\Gone\\a.exe"};
-  Finding badRoot{"VALUE VALUE", "HKEY_ALL", "K\\Sub\\v", "C:\\Gone\\a.exe"};
+  // Rows as the list shows them, without the parts a scan would have kept.
+  auto textsOnly = [](std::string root, std::string key) {
+    Finding f;
+    f.errorType = "VALUE VALUE";
+    f.root = std::move(root);
+    f.key = std::move(key);
+    f.value = "C:\\Gone\\a.exe";
+    return f;
+  };
+  const Finding named = textsOnly("HKEY_CURRENT_USER", "K\\Sub\\v");
+  const Finding byDefault = textsOnly("HKEY_CURRENT_USER", "K\\Sub\\");
+  const Finding noBackslash = textsOnly("HKEY_CURRENT_USER", "K");
+  const Finding badRoot = textsOnly("HKEY_ALL", "K\\Sub\\v");
   ErrorList list({named, byDefault, noBackslash, badRoot});
   RecordingObserver observer;
   Repair repair(world.ports(), observer);

@@ -41,7 +41,9 @@ inline void runProfileCases(ProfileStore& profile, FileSystem& files, const std:
   for (const auto& c : reads) {
     SCOPED_TRACE(c.what);
     files.deleteFile(ini);
-    if (c.file != nullptr) ASSERT_EQ(files.writeFile(ini, c.file), FileStatus::Ok);
+    if (c.file != nullptr) {
+      ASSERT_EQ(files.writeFile(ini, c.file), FileStatus::Ok);
+    }
     const std::string expected = c.expected != nullptr ? c.expected : std::string(254, '7');
     EXPECT_EQ(ReadIniString(profile, ini, c.section, c.key), expected);
   }
