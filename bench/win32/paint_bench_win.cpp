@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/win32/win32_platform.h"
 #include "controls/command.h"
 #include "platform/memory/memory_button_host.h"
 #include "platform/win32/button_window_win.h"
@@ -14,16 +15,11 @@ using namespace tarnwick;
 
 namespace {
 
-double now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 }  // namespace
 
 int wmain() {
+  const auto clock = tarnwick::makeWin32SystemInfo();
   struct Style {
     int buttonType, xpType;
   };
@@ -44,10 +40,10 @@ int wmain() {
     command.resize(153, 25);
     double best = 1e9;
     for (int round = 0; round < 5; ++round) {
-      double start = now();
+      double start = clock->monotonicSeconds();
       for (int i = 0; i < kPaints; ++i) command.paint(kStateUp, true);
       GdiFlush();
-      best = std::min(best, (now() - start) / kPaints);
+      best = std::min(best, (clock->monotonicSeconds() - start) / kPaints);
     }
     std::printf("full repaint 153x25 ButtonType %d XpType %d: %.1f us\n", s.buttonType, s.xpType, best * 1e6);
   }

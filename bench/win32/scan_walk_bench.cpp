@@ -40,16 +40,11 @@ void rawWalk(HKEY key, bool isRoot, RawCounts& counts, std::vector<wchar_t>& nam
   }
 }
 
-double now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  const auto clock = tarnwick::makeWin32SystemInfo();
   const int rounds = argc > 1 ? _wtoi(argv[1]) : 3;
   tarnwick::Win32Platform platform;
   std::vector<wchar_t> name(16384);
@@ -60,7 +55,7 @@ int wmain(int argc, wchar_t** argv) {
   unsigned long long lookups = 0;
   for (int r = 0; r < rounds; ++r) {
     counts = {};
-    double t0 = now();
+    double t0 = clock->monotonicSeconds();
     static const HKEY kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
                                   HKEY_USERS, HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG,
                                   HKEY_DYN_DATA};
@@ -70,14 +65,14 @@ int wmain(int argc, wchar_t** argv) {
       rawWalk(key, true, counts, name, data);
       RegCloseKey(key);
     }
-    bestRaw = std::min(bestRaw, now() - t0);
+    bestRaw = std::min(bestRaw, clock->monotonicSeconds() - t0);
 
     tarnwick::ScanObserver quiet;
     tarnwick::ScanSession session(platform.ports(), quiet);
     session.loadHistory();
-    t0 = now();
+    t0 = clock->monotonicSeconds();
     session.start();
-    bestScan = std::min(bestScan, now() - t0);
+    bestScan = std::min(bestScan, clock->monotonicSeconds() - t0);
     findings = session.findings().size();
     lookups = session.existenceLookups();
   }
