@@ -13,11 +13,6 @@
 
 using namespace tarnwick;
 
-namespace {
-
-
-}  // namespace
-
 int wmain() {
   const auto clock = tarnwick::makeWin32SystemInfo();
   struct Style {
