@@ -9,7 +9,7 @@
 
 #include "controls/command.h"
 #include "platform/memory/memory_button_host.h"
-#include "platform/win32/button_window_win.h"
+#include "controls/win32/button_window_win.h"
 #include "platform/win32/gdi_surface_win.h"
 #include "platform/win32/wide_win.h"
 

@@ -8,7 +8,7 @@
 #include "platform/win32/win32_platform.h"
 #include "controls/command.h"
 #include "platform/memory/memory_button_host.h"
-#include "platform/win32/button_window_win.h"
+#include "controls/win32/button_window_win.h"
 #include "platform/win32/gdi_surface_win.h"
 
 using namespace tarnwick;

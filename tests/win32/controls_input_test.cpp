@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/button_window_win.h"
+#include "controls/win32/button_window_win.h"
 
 namespace tarnwick {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/button_window_win.h"
+#include "controls/win32/button_window_win.h"
 
 #include <windowsx.h>
 
