@@ -303,6 +303,8 @@ bool isPlainRegString(const RegFileValue& value, RegFileForm form, const CodePag
     if (text[i] == u'\0' || text[i] == u'\r' || text[i] == u'\n') return false;
   }
   if (text.back() != u'\0') return false;
+  // An unpaired surrogate has no text form in either encoding; hex keeps its bytes.
+  if (needsEscape(std::u16string_view(text).substr(0, text.size() - 1))) return false;
   if (form == RegFileForm::Regedit4 &&
       !codePage.canHold(utf16ToUtf8(std::u16string_view(text).substr(0, text.size() - 1)))) {
     return false;

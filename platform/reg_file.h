@@ -47,8 +47,8 @@ std::optional<RegFile> parseRegFile(std::string_view bytes, const CodePage& code
 std::string escapeRegString(std::string_view text);
 
 // True when a value can be written as a quoted string in `form` and read back to the same
-// type and bytes: REG_SZ with exactly one terminating NUL at its end, no line break, and (in
-// REGEDIT4) text the code page can hold.
+// type and bytes: REG_SZ with exactly one terminating NUL at its end, no line break, no unpaired
+// surrogate, and (in REGEDIT4) text the code page can hold.
 bool isPlainRegString(const RegFileValue& value, RegFileForm form, const CodePage& codePage);
 
 // The value line ("name"=data), hex data wrapped as regedit wraps it, without the line end.

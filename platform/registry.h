@@ -59,6 +59,16 @@ struct RegValueEntry {
   std::vector<uint8_t> data;
 };
 
+// A value exactly as the registry names it: every UTF-16 code unit of the key path below the
+// root and of the value name, NULs and unpaired surrogates included. Whatever touches the
+// registry again after a scan (backup, re-check, deletion) goes by this, never by a shown text.
+struct ValueIdentity {
+  RootKey root = 0;
+  std::u16string keyPath;
+  std::u16string valueName;  // empty: the default value
+  bool operator==(const ValueIdentity&) const = default;
+};
+
 class Registry;
 
 // An open key. Closes itself; moving transfers ownership; never copied.
@@ -88,16 +98,21 @@ class Registry {
  public:
   virtual ~Registry() = default;
 
-  // Opens root\path; an empty path opens the root itself. On any failure `out` is left empty.
+  // Names are counted: a NUL inside a key path or value name is part of the name, never its end.
+  //
+  // Opens root\path; an empty path opens the root itself. A link key at the end of the path is
+  // opened as the link itself (its one link value, no subkeys), never followed, so a walk cannot
+  // be led in a circle. On any failure `out` is left empty.
   virtual RegStatus openKey(RootKey root, std::u16string_view path, RegAccess access,
                             RegKey& out) = 0;
-  // Opens one subkey of an open key by its name (one level). Same failure contract.
+  // Opens one subkey of an open key by its name (one level); a link is opened as the link,
+  // never followed. Same failure contract.
   virtual RegStatus openSubKey(const RegKey& parent, std::u16string_view name, RegAccess access,
                                RegKey& out) = 0;
   // Subkey name at `index`; NoMoreItems past the end. `name` is unspecified on failure.
   virtual RegStatus enumKey(const RegKey& key, uint32_t index, std::u16string& name) = 0;
   // Value at `index` with its whole name and data (up to the implementation's data buffer,
-  // beyond which MoreData). Buffers in `out` are reused across calls.
+  // beyond which MoreData; the next index still answers). Buffers in `out` are reused.
   virtual RegStatus enumValue(const RegKey& key, uint32_t index, RegValueEntry& out) = 0;
   // One value by name (empty name: the default value).
   virtual RegStatus queryValue(const RegKey& key, std::u16string_view name, RegValue& out) = 0;

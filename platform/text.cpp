@@ -111,6 +111,49 @@ void appendUtf16AsUtf8(std::u16string_view text, std::string& out) {
   }
 }
 
+bool needsEscape(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\0') return true;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        ++i;
+        continue;
+      }
+      return true;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF) return true;
+  }
+  return false;
+}
+
+std::string displayText(std::u16string_view text) {
+  if (!needsEscape(text)) return utf16ToUtf8(text);
+  std::string out;
+  out.reserve(text.size() + 16);
+  size_t start = 0;
+  auto escape = [&](size_t i) {
+    appendUtf16AsUtf8(text.substr(start, i - start), out);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char16_t c = text[i];
+    out += "<U+";
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 15]);
+    out.push_back('>');
+    start = i + 1;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (c == u'\0' || (c >= 0xD800 && c <= 0xDFFF)) escape(i);
+  }
+  appendUtf16AsUtf8(text.substr(start), out);
+  return out;
+}
+
 std::string utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -12,6 +12,12 @@ std::u16string utf8ToUtf16(std::string_view text);
 std::u32string utf8ToCodePoints(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 void appendUtf16AsUtf8(std::u16string_view text, std::string& out);
+// UTF-8 for showing a registry name or text: NUL characters and unpaired surrogates, which
+// UTF-8 cannot carry and a list box cannot show, become "<U+XXXX>" instead of vanishing or
+// turning into U+FFFD, so two names that differ only there still look different.
+std::string displayText(std::u16string_view text);
+// True when displayText would escape something: the shown text is then not the text itself.
+bool needsEscape(std::u16string_view text);
 
 // Registry string data as stored: UTF-16LE bytes, possibly odd-sized or without terminator.
 std::u16string utf16leBytesToText(const uint8_t* data, size_t size);

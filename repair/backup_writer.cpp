@@ -6,9 +6,10 @@
 namespace tarnwick {
 namespace {
 
-// One exported value: the header path it goes under (root name as the list shows it, then the
-// key path) and its current type and bytes.
+// One exported value: the header path it goes under (root name, then the key path), exactly and
+// as text, and its current type and bytes.
 struct Entry {
+  std::u16string header16;
   std::string header;
   RegFileValue value;
 };
@@ -22,43 +23,46 @@ bool fitsRegedit4(const Entry& e, const CodePage& codePage) {
   }
   if (e.value.data.size() % 2 != 0) return false;
   const std::u16string wide = utf16leBytesToText(e.value.data.data(), e.value.data.size());
+  if (needsEscape(wide.substr(0, wide.find(u'\0')))) return false;
   std::string narrow;
   if (!codePage.toNarrow(utf16ToUtf8(wide), narrow)) return false;
   return utf8ToUtf16(codePage.fromNarrow(narrow)) == wide;
 }
 
-bool readEntry(Registry& registry, const Finding& row, Entry& out) {
+BackupRowState readEntry(Registry& registry, const Finding& row, Entry& out, RegValue& saved) {
   const RowTarget target = targetOf(row);
-  if (!target.valid) return false;
+  if (!target.valid) return BackupRowState::Unaddressable;
   RegKey key;
-  if (registry.openKey(target.root, utf8ToUtf16(target.keyPath), RegAccess::Read, key) !=
-      RegStatus::Ok) {
-    return false;
-  }
-  RegValue value;
-  out.value.name = utf8ToUtf16(target.valueName);
-  if (registry.queryValue(key, out.value.name, value) != RegStatus::Ok) return false;
-  out.value.type = value.type;
-  out.value.data = std::move(value.data);
-  out.header = row.root + "\\" + target.keyPath;
-  return true;
+  RegStatus status = registry.openKey(target.id.root, target.id.keyPath, RegAccess::Read, key);
+  if (status == RegStatus::NotFound) return BackupRowState::Gone;
+  if (status != RegStatus::Ok) return BackupRowState::Unreadable;
+  status = registry.queryValue(key, target.id.valueName, saved);
+  if (status == RegStatus::NotFound) return BackupRowState::Gone;
+  if (status != RegStatus::Ok) return BackupRowState::Unreadable;
+  const std::string rootName = GetRootKeyName(target.id.root);
+  out.header16 = utf8ToUtf16(rootName) + u"\\" + target.id.keyPath;
+  out.header = rootName + "\\" + utf16ToUtf8(target.id.keyPath);
+  out.value.name = target.id.valueName;
+  out.value.type = saved.type;
+  out.value.data = saved.data;
+  return BackupRowState::Saved;
 }
 
-std::vector<std::string> formatLines(const std::vector<Entry>& entries, RegFileForm form,
+std::vector<std::string> formatLines(const std::vector<const Entry*>& entries, RegFileForm form,
                                      const CodePage& codePage) {
   std::vector<std::string> lines;
   lines.emplace_back(form == RegFileForm::Regedit4 ? "REGEDIT4"
                                                    : "Windows Registry Editor Version 5.00");
-  const std::string* previous = nullptr;
-  for (const auto& e : entries) {
+  const std::u16string* previous = nullptr;
+  for (const Entry* e : entries) {
     // Exact comparison: the same key spelled in another letter case gets its own header.
-    if (previous == nullptr || *previous != e.header) {
+    if (previous == nullptr || *previous != e->header16) {
       lines.emplace_back();
-      lines.push_back("[" + e.header + "]");
+      lines.push_back("[" + e->header + "]");
     }
-    previous = &e.header;
+    previous = &e->header16;
     // Wrapped hex data holds its own line ends; every line gets exactly one.
-    for (auto& part : splitLines(formatRegValueLine(e.value, form, codePage))) {
+    for (auto& part : splitLines(formatRegValueLine(e->value, form, codePage))) {
       lines.push_back(std::move(part));
     }
   }
@@ -66,31 +70,47 @@ std::vector<std::string> formatLines(const std::vector<Entry>& entries, RegFileF
 }
 
 // The file holds the entries when it parses back to the same keys, names, types and bytes in
-// the same order.
-bool holdsEntries(std::string_view bytes, const std::vector<Entry>& entries,
+// the same order; key paths and names are compared as the registry's UTF-16, so a text that
+// only looks the same (an unpaired surrogate turned into U+FFFD) does not pass.
+bool holdsEntries(std::string_view bytes, const std::vector<const Entry*>& entries,
                   const CodePage& codePage) {
   const std::optional<RegFile> parsed = parseRegFile(bytes, codePage, nullptr);
   if (!parsed) return false;
-  size_t i = 0;
-  const std::string* previous = nullptr;
   size_t headers = 0;
-  for (const auto& e : entries) {
-    if (previous == nullptr || *previous != e.header) ++headers;
-    previous = &e.header;
+  const std::u16string* previous = nullptr;
+  for (const Entry* e : entries) {
+    if (previous == nullptr || *previous != e->header16) ++headers;
+    previous = &e->header16;
   }
   if (parsed->keys.size() != headers) return false;
+  size_t i = 0;
   for (const auto& key : parsed->keys) {
     if (key.remove || key.values.empty()) return false;
+    const std::u16string path16 = utf8ToUtf16(key.path);
     for (const auto& v : key.values) {
       if (i >= entries.size()) return false;
-      const Entry& e = entries[i++];
-      if (key.path != e.header || v.remove || v.name != e.value.name || v.type != e.value.type ||
+      const Entry& e = *entries[i++];
+      if (path16 != e.header16 || v.remove || v.name != e.value.name || v.type != e.value.type ||
           v.data != e.value.data) {
         return false;
       }
     }
   }
   return i == entries.size();
+}
+
+// Whether the format carries this one value exactly: written alone in the Unicode form, which
+// carries the most, and read back. A NUL inside a key path or name would survive our own
+// importer but not the system's handler for registry files, which ends the name there.
+bool expressible(const Entry& e, const CodePage& codePage) {
+  if (e.header16.find(u'\0') != std::u16string::npos ||
+      e.value.name.find(u'\0') != std::u16string::npos) {
+    return false;
+  }
+  const std::vector<const Entry*> one{&e};
+  const std::string bytes =
+      encodeRegLines(formatLines(one, RegFileForm::Unicode5, codePage), RegFileForm::Unicode5, codePage);
+  return holdsEntries(bytes, one, codePage);
 }
 
 }  // namespace
@@ -110,6 +130,28 @@ std::string BackupFolderPath(SystemInfo& system) { return appFilePath(system, kB
 
 BackupResult WriteRegBackup(Ports& ports, const ErrorList& list) {
   BackupResult result;
+  const size_t rows = list.size();
+  result.rows.resize(rows);
+  std::vector<Entry> entries(rows);
+  std::vector<const Entry*> saved;
+  saved.reserve(rows);
+  bool regedit4 = true;
+  for (size_t i = 0; i < rows; ++i) {
+    BackupRow& row = result.rows[i];
+    row.state = readEntry(ports.registry, list.row(i), entries[i], row.saved);
+    if (row.state == BackupRowState::Saved && !expressible(entries[i], ports.codePage)) {
+      row.state = BackupRowState::Unexpressible;
+    }
+    if (row.state != BackupRowState::Saved) {
+      if (row.state != BackupRowState::Gone) ++result.rowsNotSaved;
+      row.saved = {};
+      continue;
+    }
+    regedit4 = regedit4 && fitsRegedit4(entries[i], ports.codePage);
+    saved.push_back(&entries[i]);
+  }
+  result.rowsWritten = saved.size();
+  result.form = regedit4 ? RegFileForm::Regedit4 : RegFileForm::Unicode5;
   const std::string folder = BackupFolderPath(ports.system);
   if (ports.files.pathState(folder) != PathState::Exists) ports.files.createDirectory(folder);
   // A plain file named RegBackups counts as present to an existence test; it is no folder.
@@ -118,33 +160,17 @@ BackupResult WriteRegBackup(Ports& ports, const ErrorList& list) {
     result.path = folder;
     return result;
   }
-  result.path = joinPath(folder, "Backup (" + BackupStamp(ports.system.generalDateTimeText()) + ").reg");
-
-  std::vector<Entry> entries;
-  entries.reserve(list.size());
-  bool regedit4 = true;
-  const size_t rows = list.size();
-  for (size_t i = 0; i < rows; ++i) {
-    Entry e;
-    if (!readEntry(ports.registry, list.row(i), e)) {
-      ++result.rowsUnreadable;
-      continue;
-    }
-    regedit4 = regedit4 && fitsRegedit4(e, ports.codePage);
-    entries.push_back(std::move(e));
-  }
-  result.rowsWritten = entries.size();
-  result.form = regedit4 ? RegFileForm::Regedit4 : RegFileForm::Unicode5;
-
   const std::string bytes =
-      encodeRegLines(formatLines(entries, result.form, ports.codePage), result.form, ports.codePage);
+      encodeRegLines(formatLines(saved, result.form, ports.codePage), result.form, ports.codePage);
+  result.path = joinPath(folder, "Backup (" + BackupStamp(ports.system.generalDateTimeText()) + ").reg");
   if (ports.files.writeFile(result.path, bytes) != FileStatus::Ok) {
+    ports.files.deleteFile(result.path);
     result.status = BackupStatus::WriteFailed;
     return result;
   }
   std::string readBack;
   if (ports.files.readFile(result.path, readBack) != FileStatus::Ok || readBack != bytes ||
-      !holdsEntries(readBack, entries, ports.codePage)) {
+      !holdsEntries(readBack, saved, ports.codePage)) {
     // Left in the folder it would be offered for restoring; it is no backup.
     ports.files.deleteFile(result.path);
     result.status = BackupStatus::CheckFailed;

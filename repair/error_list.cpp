@@ -1,5 +1,6 @@
 #include "repair/error_list.h"
 
+#include "platform/text.h"
 #include "repair/messages.h"
 
 namespace tarnwick {
@@ -9,6 +10,7 @@ const char* rowMarkText(RowMark mark) {
     case RowMark::Repaired: return text::kMarkRepaired;
     case RowMark::Failed: return text::kMarkFailed;
     case RowMark::Skipped: return text::kMarkSkipped;
+    case RowMark::NotBackedUp: return text::kMarkNotBackedUp;
     case RowMark::None: break;
   }
   return "";
@@ -16,18 +18,18 @@ const char* rowMarkText(RowMark mark) {
 
 RowTarget targetOf(const Finding& row) {
   RowTarget t;
-  if (row.rootKey != 0) {
-    t.root = row.rootKey;
-    t.keyPath = row.keyPath;
-    t.valueName = row.valueName;
+  if (row.id.root != 0) {
+    t.id = row.id;
     t.valid = true;
     return t;
   }
-  t.root = RootKeyFromName(row.root);
+  t.id.root = RootKeyFromName(row.root);
   const size_t slash = row.key.rfind('\\');
-  if (t.root == 0 || slash == std::string::npos) return t;
-  t.keyPath = row.key.substr(0, slash);
-  t.valueName = row.key.substr(slash + 1);
+  if (t.id.root == 0 || slash == std::string::npos || row.key.find("<U+") != std::string::npos) {
+    return t;
+  }
+  t.id.keyPath = utf8ToUtf16(row.key.substr(0, slash));
+  t.id.valueName = utf8ToUtf16(row.key.substr(slash + 1));
   t.valid = true;
   return t;
 }

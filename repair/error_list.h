@@ -9,19 +9,17 @@
 
 namespace tarnwick {
 
-enum class RowMark { None, Repaired, Failed, Skipped };
+enum class RowMark { None, Repaired, Failed, Skipped, NotBackedUp };
 
 // The text a mark puts in the error-type column; empty for None.
 const char* rowMarkText(RowMark mark);
 
-// The value a row names. A row from the scan carries its parts, so a value whose name holds a
-// backslash is named as itself; a row known only by its texts is split at the key text's last
-// backslash. `valid` is false when the root name is not a root or the key text holds no
-// backslash: such a row names no value.
+// The value a row names. A row from the scan carries its exact identity; a row known only by
+// its texts is split at the key text's last backslash. `valid` is false when the root name is
+// not a root, the key text holds no backslash, or the texts show an escape (a name the texts
+// cannot spell): such a row names no value the program could address exactly.
 struct RowTarget {
-  RootKey root = 0;
-  std::string keyPath;
-  std::string valueName;
+  ValueIdentity id;
   bool valid = false;
 };
 RowTarget targetOf(const Finding& row);

@@ -15,6 +15,11 @@ inline constexpr const char* kBackupFile = "Backup file:";
 inline constexpr const char* kErrorsRepaired = " 个错误已修复。";
 inline constexpr const char* kErrorsFailed = " 个错误修复失败，未能删除。";
 inline constexpr const char* kErrorsSkipped = " 个错误已跳过（扫描后数据已变化或文件已存在）。";
+inline constexpr const char* kErrorsNotBackedUp =
+    " 个错误未备份，未修复（无法读取，或备份文件无法准确保存其名称或数据），仍保留在注册表中：";
+inline constexpr const char* kRowsNotLogged =
+    " 个已修复的错误未写入 history.log（数据含换行或无法按本机代码页保存的字符）。";
+inline constexpr const char* kRecordsNotWritten = "无法把修复个数写入设置文件：";
 inline constexpr const char* kHistoryNotWritten = "无法写入修复记录 history.log，下次扫描可能再次列出已修复的项目。";
 inline constexpr const char* kBackupFailed = "备份失败，未修改注册表。";
 inline constexpr const char* kBackupFolderFailed = "无法创建备份文件夹：";
@@ -27,6 +32,7 @@ inline constexpr const char* kWaitForRepair = "请等待修复完成后再退出
 inline constexpr const char* kMarkRepaired = "已修复";
 inline constexpr const char* kMarkFailed = "修复失败";
 inline constexpr const char* kMarkSkipped = "已跳过";
+inline constexpr const char* kMarkNotBackedUp = "未备份，未修复";
 
 // Restore page.
 inline constexpr const char* kNothingToDelete = "没有文件可删除。";
@@ -39,7 +45,17 @@ inline constexpr const char* kNoRegHandler =
     "系统中没有可以打开注册表文件的程序。\r\n是否由 Tarnwick 直接导入此备份文件？";
 inline constexpr const char* kRestoredBefore = "已从备份恢复 ";
 inline constexpr const char* kRestoredAfter = " 个值。";
-inline constexpr const char* kRestoreFailedValues = " 个值无法写入注册表：";
+inline constexpr const char* kRestoreNotDone = "备份未能恢复，无法写入注册表：";
+inline constexpr const char* kRegistryUnchanged = "注册表未作任何修改。";
+inline constexpr const char* kValuesPutBackBefore = "已写入的 ";
+inline constexpr const char* kValuesPutBackAfter = " 个值均已改回原样。";
+inline constexpr const char* kValuesNotPutBack = " 个已写入的值无法改回原样：";
+inline constexpr const char* kKeysKeptBefore = "恢复时新建的 ";
+inline constexpr const char* kKeysKeptAfter = " 个注册表项仍保留。";
+inline constexpr const char* kBackupIsLink = "这是一个链接，不是备份文件，未作任何修改：";
+inline constexpr const char* kBackupNotAFile = "这不是一个文件，未作任何修改：";
+inline constexpr const char* kBackupOutsideFolder = "此文件实际不在备份文件夹中，未作任何修改：";
+inline constexpr const char* kBackupNotChecked = "无法检查此文件，未作任何修改：";
 inline constexpr const char* kBackupUnreadable = "无法读取备份文件，注册表未作任何修改：";
 inline constexpr const char* kBackupMalformed = "备份文件格式不正确，注册表未作任何修改：";
 inline constexpr const char* kBackupNotOurs = "备份文件含有删除注册表项的内容，不是本程序写的备份，未作任何修改：";

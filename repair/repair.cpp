@@ -15,10 +15,21 @@ std::string backupFailureText(const BackupResult& backup) {
   return std::string(text::kBackupFailed) + text::kLineBreak + reason + backup.path;
 }
 
-std::string summaryText(const RepairReport& r) {
+std::string summaryText(const RepairReport& r, const ErrorList& list) {
   std::string s = std::to_string(r.repaired) + text::kErrorsRepaired;
   if (r.failed != 0) s += text::kLineBreak + std::to_string(r.failed) + text::kErrorsFailed;
   if (r.skipped != 0) s += text::kLineBreak + std::to_string(r.skipped) + text::kErrorsSkipped;
+  if (!r.notBackedUp.empty()) {
+    s += text::kLineBreak + std::to_string(r.notBackedUp.size()) + text::kErrorsNotBackedUp;
+    // Named, so the user can find them; a long list is cut, the count stays whole.
+    constexpr size_t kNamed = 10;
+    for (size_t k = 0; k < r.notBackedUp.size() && k < kNamed; ++k) {
+      const Finding& row = list.row(r.notBackedUp[k]);
+      s += text::kLineBreak + row.root + "\\" + row.key;
+    }
+    if (r.notBackedUp.size() > kNamed) s += std::string(text::kLineBreak) + "...";
+  }
+  if (r.notLogged != 0) s += text::kLineBreak + std::to_string(r.notLogged) + text::kRowsNotLogged;
   if (r.historyFailed) s += std::string(text::kLineBreak) + text::kHistoryNotWritten;
   return s;
 }
@@ -63,67 +74,96 @@ RepairReport Repair::run(ErrorList& list, BackupChoice backup) {
   // loop, the loop ends rather than reading rows that are gone.
   for (size_t i = 0; i < rows && i < list.size(); ++i) {
     RegStatus status = RegStatus::Ok;
-    const RowResult result = repairRow(list.row(i), status);
+    const BackupRow* saved = backUp ? &report.backup.rows[i] : nullptr;
+    const RowResult result = repairRow(list.row(i), saved, status);
     if (result != RowResult::Repaired) {
-      const RowMark mark = result == RowResult::Failed ? RowMark::Failed : RowMark::Skipped;
-      list.setMark(i, mark);
-      observer_.rowMarked(i, mark);
+      RowMark mark = RowMark::Skipped;
       if (result == RowResult::Failed) {
+        mark = RowMark::Failed;
         ++report.failed;
         report.failures.push_back({i, status});
+      } else if (result == RowResult::NotBackedUp) {
+        mark = RowMark::NotBackedUp;
+        report.notBackedUp.push_back(i);
       } else {
         ++report.skipped;
       }
+      list.setMark(i, mark);
+      observer_.rowMarked(i, mark);
       observer_.doEvents();
       continue;
     }
-    line.clear();
-    ports_.codePage.toNarrow(list.row(i).value, line);
-    line += "\r\n";
+    const bool loggable = historyLine(list.row(i), line);
     list.setMark(i, RowMark::Repaired);
     observer_.rowMarked(i, RowMark::Repaired);
     ++report.repaired;
     observer_.doEvents();
     // One append per row, so every repaired row is on disk before the next one starts. A log
     // that cannot be written does not undo the deletion; the user hears about it once.
-    if (ports_.files.appendFile(historyPath, line) != FileStatus::Ok) report.historyFailed = true;
+    if (!loggable) {
+      ++report.notLogged;
+    } else if (ports_.files.appendFile(historyPath, line) != FileStatus::Ok) {
+      report.historyFailed = true;
+    }
   }
 
   observer_.repairCountSet(report.repaired);
-  observer_.showMessage({MessageIcon::Warning, MessageButtons::Ok, summaryText(report),
-                         report.failed != 0 || report.historyFailed});
-  WriteIniString(ports_.profile, appFilePath(ports_.system, kIniFileName), kSectionRecords,
-                 kKeyFixedCount, std::to_string(report.repaired));
+  observer_.showMessage({MessageIcon::Warning, MessageButtons::Ok, summaryText(report, list),
+                         report.failed != 0 || !report.notBackedUp.empty() || report.historyFailed});
+  report.recordsFailed =
+      !WriteIniString(ports_.profile, appFilePath(ports_.system, kIniFileName), kSectionRecords,
+                      kKeyFixedCount, std::to_string(report.repaired));
+  if (report.recordsFailed) {
+    observer_.showMessage({MessageIcon::Warning, MessageButtons::Ok,
+                           text::kRecordsNotWritten + appFilePath(ports_.system, kIniFileName), true});
+  }
   return report;
 }
 
-Repair::RowResult Repair::repairRow(const Finding& row, RegStatus& status) {
+bool Repair::historyLine(const Finding& row, std::string& line) const {
+  line.clear();
+  if (!row.valueTextExact || row.value.find_first_of("\r\n") != std::string::npos) return false;
+  if (!ports_.codePage.toNarrow(row.value, line) || ports_.codePage.fromNarrow(line) != row.value) {
+    return false;
+  }
+  line += "\r\n";
+  return true;
+}
+
+Repair::RowResult Repair::repairRow(const Finding& row, const BackupRow* backup, RegStatus& status) {
   static const HistoryLines kNoHistory;
   const RowTarget target = targetOf(row);
   if (!target.valid) {
     status = RegStatus::NotFound;
-    return RowResult::Failed;
+    return backup != nullptr ? RowResult::NotBackedUp : RowResult::Failed;
   }
   // Opened for setting values, never created: a key removed since the scan stays removed, and
-  // its value is as gone as a deletion would make it.
+  // its value is as gone as a deletion would make it. "Gone" is always about the exact name.
   RegKey key;
-  status = ports_.registry.openKey(target.root, utf8ToUtf16(target.keyPath), RegAccess::Write, key);
+  status = ports_.registry.openKey(target.id.root, target.id.keyPath, RegAccess::Write, key);
   if (status == RegStatus::NotFound) return RowResult::Repaired;
   if (status != RegStatus::Ok) return RowResult::Failed;
 
-  // Delete only what the user saw: the same data text, still naming a missing program file.
-  const std::u16string name = utf8ToUtf16(target.valueName);
   RegValue current;
-  status = ports_.registry.queryValue(key, name, current);
+  status = ports_.registry.queryValue(key, target.id.valueName, current);
   if (status == RegStatus::NotFound) return RowResult::Repaired;
   if (status != RegStatus::Ok) return RowResult::Failed;
+  // With a backup, only what the verified file holds may go: the same type and bytes. A value
+  // that was gone at backup time and is back now is in no backup.
+  if (backup != nullptr) {
+    if (backup->state != BackupRowState::Saved) return RowResult::NotBackedUp;
+    if (current.type != backup->saved.type || current.data != backup->saved.data) {
+      return RowResult::Skipped;
+    }
+  }
+  // And only what the user saw: the same data text, still naming a missing program file.
   if (TrimAtNull(FormatValueData(current.type, current.data.data(), current.data.size())) !=
           row.value ||
       judge_->judge(row.value, kNoHistory) != Verdict::Finding) {
     return RowResult::Skipped;
   }
 
-  status = ports_.registry.deleteValue(key, name);
+  status = ports_.registry.deleteValue(key, target.id.valueName);
   if (status == RegStatus::Ok || status == RegStatus::NotFound) return RowResult::Repaired;
   return RowResult::Failed;
 }

@@ -49,7 +49,15 @@ struct RepairReport {
   size_t repaired = 0;
   size_t failed = 0;
   size_t skipped = 0;
+  // Left in place because the backup does not hold them (unreadable, or a name or data the file
+  // format cannot carry exactly); their rows, in list order.
+  std::vector<size_t> notBackedUp;
+  // Repaired rows whose data text history.log cannot carry as itself (a line break, text the
+  // code page cannot hold, an escaped character): not logged, so a later scan lists such a
+  // value again rather than skipping some other value by a fragment of it.
+  size_t notLogged = 0;
   bool historyFailed = false;
+  bool recordsFailed = false;  // `FixedCount` could not be written to ro.ini
   bool backedUp = false;
   BackupResult backup;  // meaningful when a backup was attempted
   std::vector<RowFailure> failures;
@@ -66,8 +74,11 @@ class Repair {
   bool running() const { return running_; }
 
  private:
-  enum class RowResult { Repaired, Failed, Skipped };
-  RowResult repairRow(const Finding& row, RegStatus& status);
+  enum class RowResult { Repaired, Failed, Skipped, NotBackedUp };
+  // `backup` is the row's entry of the verified backup, or null when there is no backup.
+  RowResult repairRow(const Finding& row, const BackupRow* backup, RegStatus& status);
+  // The history line of a repaired row, or false when the log cannot carry its text as itself.
+  bool historyLine(const Finding& row, std::string& line) const;
 
   Ports& ports_;
   RepairObserver& observer_;

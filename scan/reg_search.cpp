@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -12,7 +13,8 @@ std::string_view TrimAtNull(std::string_view text) {
   return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
-std::string FormatValueData(uint32_t type, const uint8_t* data, size_t size) {
+std::string FormatValueData(uint32_t type, const uint8_t* data, size_t size, bool* exact) {
+  if (exact != nullptr) *exact = true;
   // An empty value still has one zero byte: the buffer is zero-filled before every read.
   static constexpr uint8_t kZero[4] = {0, 0, 0, 0};
   if (size == 0) {
@@ -26,7 +28,9 @@ std::string FormatValueData(uint32_t type, const uint8_t* data, size_t size) {
       const size_t units = size / 2;
       size_t n = 0;
       while (n < units && (data[2 * n] | data[2 * n + 1]) != 0) ++n;
-      return utf16ToUtf8(utf16leBytesToText(data, n * 2));
+      const std::u16string text = utf16leBytesToText(data, n * 2);
+      if (exact != nullptr) *exact = !needsEscape(text);
+      return displayText(text);
     }
     case kRegBinary: {
       static constexpr char kHex[] = "0123456789ABCDEF";
@@ -122,17 +126,20 @@ bool cRegSearch::DoSearch() {
     ~Idle() { flag = false; }
   } idle{running_};
   try {
+    const std::u16string start16 = utf8ToUtf16(subKey_);
+    auto walkRoot = [&](RootKey root, const std::string& rootName, bool scanStartValues) {
+      RegKey key;
+      if (registry_.openKey(root, start16, RegAccess::Read, key) != RegStatus::Ok) return;
+      path16_ = start16;
+      pathText_ = subKey_;
+      if (scanStartValues) searchValues(key, root, rootName);
+      searchKeys(std::move(key), root, rootName);
+    };
     if (rootKey_ != 0) {
       // The start key is opened once and shared by its value scan and its key walk.
       if (stopCode_ == 0) {
-        RegKey key;
-        if (registry_.openKey(rootKey_, utf8ToUtf16(subKey_), RegAccess::Read, key) == RegStatus::Ok) {
-          const std::string rootName = GetRootKeyName(rootKey_);
-          if ((searchFlags_ & (kSearchValueNames | kSearchValueData)) != 0) {
-            searchValues(key, rootKey_, rootName, subKey_);
-          }
-          searchKeys(key, rootKey_, rootName, subKey_);
-        }
+        walkRoot(rootKey_, GetRootKeyName(rootKey_),
+                 (searchFlags_ & (kSearchValueNames | kSearchValueData)) != 0);
       }
     } else {
       bool first = true;
@@ -140,12 +147,7 @@ bool cRegSearch::DoSearch() {
         if (!first && stopCode_ != 0) break;
         first = false;
         if (stopCode_ != 0) continue;
-        RegKey key;
-        if (registry_.openKey(entry.handle, utf8ToUtf16(subKey_), RegAccess::Read, key) !=
-            RegStatus::Ok) {
-          continue;
-        }
-        searchKeys(key, entry.handle, entry.name, subKey_);
+        walkRoot(entry.handle, entry.name, false);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -159,26 +161,56 @@ bool cRegSearch::DoSearch() {
   return true;
 }
 
-// The key walk of one open key. Once a stop is pending the loop still runs to the end of this
-// key's list (yielding and testing names) but announces nothing and opens nothing further.
-void cRegSearch::searchKeys(const RegKey& key, RootKey root, const std::string& rootName,
-                            const std::string& path) {
+// The key walk below an open key, depth first and pre-order: a subkey is announced, its name
+// tested, its values scanned and its own subtree walked before its next sibling is read. Subkeys
+// are opened one level below their parent as themselves, so a link key is never followed: what
+// it points at is walked where it lives. Once a stop is pending each open level still runs to
+// the end of its list (yielding and testing names) but announces nothing and opens nothing.
+void cRegSearch::searchKeys(RegKey start, RootKey root, const std::string& rootName) {
   if (stopCode_ != 0) return;
+  struct Level {
+    RegKey key;
+    uint32_t next = 0;
+    size_t path16 = 0;
+    size_t pathText = 0;
+  };
   try {
+    std::vector<Level> levels;
+    levels.push_back({std::move(start), 0, path16_.size(), pathText_.size()});
     std::u16string name;
-    std::string child;
-    for (uint32_t index = 0;; ++index) {
+    while (!levels.empty()) {
+      Level& top = levels.back();
       owner_.DoEvents();
-      if (registry_.enumKey(key, index, name) != RegStatus::Ok) break;
-      const std::u16string_view trimmed = std::u16string_view(name).substr(0, name.find(u'\0'));
-      if (trimmed.size() > kMaxNameLength) break;
-      const std::string nameText = utf16ToUtf8(trimmed);
-      child = path.empty() ? nameText : path + "\\" + nameText;
-      if (stopCode_ == 0) owner_.SearchKeyChanged(rootName + "\\" + child);
-      if (matchUtf16(trimmed)) {
-        owner_.SearchFound(rootName, child, "*", kFoundKeyName, FoundDetail{root, child, {}, 0});
+      if (registry_.enumKey(top.key, top.next++, name) != RegStatus::Ok ||
+          name.size() > kMaxNameLength) {
+        levels.pop_back();
+        if (!levels.empty()) {
+          path16_.resize(levels.back().path16);
+          pathText_.resize(levels.back().pathText);
+        }
+        continue;
       }
-      visitChild(key, root, rootName, child, trimmed);
+      path16_.resize(top.path16);
+      pathText_.resize(top.pathText);
+      if (!path16_.empty()) {
+        path16_.push_back(u'\\');
+        pathText_.push_back('\\');
+      }
+      path16_ += name;
+      pathText_ += displayText(name);
+      if (stopCode_ == 0) owner_.SearchKeyChanged(rootName + "\\" + pathText_);
+      if (matchUtf16(name)) {
+        owner_.SearchFound(rootName, pathText_, "*", kFoundKeyName,
+                           FoundDetail{root, path16_, {}, 0, true});
+      }
+      if (stopCode_ != 0 || levels.size() > kMaxKeyDepth) continue;
+      RegKey child;
+      if (registry_.openSubKey(top.key, name, RegAccess::Read, child) != RegStatus::Ok) continue;
+      if ((searchFlags_ & (kSearchValueNames | kSearchValueData)) != 0) {
+        searchValues(child, root, rootName);
+      }
+      if (stopCode_ != 0) continue;  // the value scan asked to stop: the subtree is not walked
+      levels.push_back(Level{std::move(child), 0, path16_.size(), pathText_.size()});
     }
   } catch (const std::bad_alloc&) {
     fail(kReasonOutOfMemory);
@@ -187,31 +219,20 @@ void cRegSearch::searchKeys(const RegKey& key, RootKey root, const std::string& 
   }
 }
 
-void cRegSearch::visitChild(const RegKey& parent, RootKey root, const std::string& rootName,
-                            const std::string& child, std::u16string_view name) {
-  if (stopCode_ != 0) return;
-  RegKey key;
-  if (registry_.openSubKey(parent, name, RegAccess::Read, key) != RegStatus::Ok) return;
-  if ((searchFlags_ & (kSearchValueNames | kSearchValueData)) != 0) {
-    searchValues(key, root, rootName, child);
-  }
-  searchKeys(key, root, rootName, child);  // returns at once if the value scan asked to stop
-}
-
-// The value scan of one open key: no yield and no look at the stop request inside, so a scan
-// that has begun runs to the end of the key's values.
-void cRegSearch::searchValues(const RegKey& key, RootKey root, const std::string& rootName,
-                              const std::string& path) {
+// The value scan of one open key, whose path is the current one: no yield and no look at the
+// stop request inside, so a scan that has begun runs to the end of the key's values.
+void cRegSearch::searchValues(const RegKey& key, RootKey root, const std::string& rootName) {
   if (stopCode_ != 0) return;
   try {
     RegValueEntry value;
     std::u16string text16;
     for (uint32_t index = 0;; ++index) {
-      if (registry_.enumValue(key, index, value) != RegStatus::Ok) break;
-      const std::u16string_view trimmed =
-          std::u16string_view(value.name).substr(0, value.name.find(u'\0'));
-      if (trimmed.size() > kMaxNameLength || !dataFits(value)) break;
-      const bool nameMatches = (searchFlags_ & kSearchValueNames) != 0 && matchUtf16(trimmed);
+      const RegStatus status = registry_.enumValue(key, index, value);
+      // Too large for the platform's buffer: that value is passed over, not the rest of the key.
+      if (status == RegStatus::MoreData) continue;
+      if (status != RegStatus::Ok) break;
+      if (value.name.size() > kMaxNameLength || !dataFits(value)) continue;
+      const bool nameMatches = (searchFlags_ & kSearchValueNames) != 0 && matchUtf16(value.name);
       bool dataMatches = false;
       if ((searchFlags_ & kSearchValueData) != 0) {
         // Most values are tested without building their data text: strings are searched as
@@ -230,10 +251,11 @@ void cRegSearch::searchValues(const RegKey& key, RootKey root, const std::string
         }
       }
       if (!nameMatches && !dataMatches) continue;
-      const std::string name = utf16ToUtf8(trimmed);
-      const std::string text = FormatValueData(value.type, value.data.data(), value.data.size());
-      const std::string where = path + "\\" + name;
-      const FoundDetail detail{root, path, name, value.type};
+      bool exact = true;
+      const std::string text =
+          FormatValueData(value.type, value.data.data(), value.data.size(), &exact);
+      const std::string where = pathText_ + "\\" + displayText(value.name);
+      const FoundDetail detail{root, path16_, value.name, value.type, exact};
       if (nameMatches) owner_.SearchFound(rootName, where, text, kFoundValueName, detail);
       if (dataMatches) {
         owner_.SearchFound(rootName, where, std::string(TrimAtNull(text)), kFoundValueData, detail);

@@ -28,18 +28,24 @@ inline constexpr int32_t kReasonStopped = 1;
 inline constexpr int32_t kReasonOutOfMemory = 7;   // the walk ran out of memory
 inline constexpr int32_t kReasonFailure = 51;      // an unexpected failure inside the walk
 
-// The limits of the walk's fixed buffers: a name that does not fit 260 characters with its
-// terminator, or data whose narrow form is larger than 4096 bytes, ends that key's list.
+// The limits of the walk's fixed buffers: a subkey name that does not fit 260 characters with
+// its terminator ends that key's list; a value name that does not, or data whose narrow form is
+// larger than 4096 bytes, is passed over and the next value is tested.
 inline constexpr size_t kMaxNameLength = 259;
 inline constexpr size_t kMaxDataBytes = 4096;
+// The registry nests keys at most 512 levels deep; the walk never goes deeper, whatever a
+// registry implementation answers.
+inline constexpr size_t kMaxKeyDepth = 512;
 
-// Where a report came from, in parts: a value whose name holds a backslash cannot be told from a
-// deeper key in the joined key text, so a repair needs the parts themselves.
+// Where a report came from, exactly: the texts of the report are for showing (a name with a NUL
+// or an unpaired surrogate is escaped there, and a value name holding a backslash cannot be told
+// from a deeper key), so whatever acts on the report again goes by these.
 struct FoundDetail {
   RootKey root = 0;
-  std::string_view keyPath;    // below the root; for lFound 0 the subkey itself
-  std::string_view valueName;  // empty for lFound 0 and for a default value
-  uint32_t type = 0;           // the value's type number (0 for lFound 0)
+  std::u16string_view keyPath;    // below the root; for lFound 0 the subkey itself
+  std::u16string_view valueName;  // empty for lFound 0 and for a default value
+  uint32_t type = 0;              // the value's type number (0 for lFound 0)
+  bool dataTextExact = true;      // false when the data text had to escape something
 };
 
 class RegSearchEvents {
@@ -54,8 +60,9 @@ class RegSearchEvents {
   virtual void DoEvents() {}
 };
 
-// The data text of a value: what the walk tests and reports.
-std::string FormatValueData(uint32_t type, const uint8_t* data, size_t size);
+// The data text of a value: what the walk tests and reports. String data that holds an unpaired
+// surrogate shows it escaped (see displayText); `exact`, when given, says whether it did not.
+std::string FormatValueData(uint32_t type, const uint8_t* data, size_t size, bool* exact = nullptr);
 // The part of a text before its first NUL character.
 std::string_view TrimAtNull(std::string_view text);
 
@@ -80,12 +87,10 @@ class cRegSearch {
   bool IsMatch(std::string_view text) const;
 
  private:
-  void searchKeys(const RegKey& key, RootKey root, const std::string& rootName,
-                  const std::string& path);
-  void searchValues(const RegKey& key, RootKey root, const std::string& rootName,
-                    const std::string& path);
-  void visitChild(const RegKey& parent, RootKey root, const std::string& rootName,
-                  const std::string& child, std::u16string_view name);
+  // Walks the tree below an open key with a stack of open levels instead of recursion, so no
+  // depth the registry can hold exhausts the thread's stack.
+  void searchKeys(RegKey start, RootKey root, const std::string& rootName);
+  void searchValues(const RegKey& key, RootKey root, const std::string& rootName);
   void fail(int32_t code) {
     if (code != 0) stopCode_ = code;
   }
@@ -99,6 +104,9 @@ class cRegSearch {
   RegSearchEvents& owner_;
   RootKey rootKey_ = 0;
   std::string subKey_;
+  // The path of the key being walked, exactly and as shown; levels keep their lengths.
+  std::u16string path16_;
+  std::string pathText_;
   std::string searchString_;
   std::string searchUpper_;
   int32_t searchFlags_ = 0;

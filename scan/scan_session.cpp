@@ -48,8 +48,14 @@ void ScanSession::SearchFound(const std::string& sRootKey, const std::string& sK
   const Verdict verdict = judge_->judge(sValue, history_);
   if (verdict == Verdict::NotBroken) return;
   if (verdict == Verdict::Finding) {
-    Finding f{ErrorTypeText(lFound), sRootKey, sKey, sValue, detail.root,
-              std::string(detail.keyPath), std::string(detail.valueName), detail.type, lFound};
+    Finding f{ErrorTypeText(lFound),
+              sRootKey,
+              sKey,
+              sValue,
+              ValueIdentity{detail.root, std::u16string(detail.keyPath), std::u16string(detail.valueName)},
+              detail.type,
+              lFound,
+              detail.dataTextExact};
     findings_.push_back(std::move(f));
     observer_.findingAdded(findings_.back());
   }

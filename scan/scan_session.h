@@ -14,17 +14,16 @@
 
 namespace tarnwick {
 
-// One row of the error list: the four texts it shows, and the parts a repair needs.
+// One row of the error list: the four texts it shows, and the exact value a repair acts on.
 struct Finding {
   std::string errorType;  // "VALUE VALUE", "VALUE NAME" or "KEY_NAME"
   std::string root;       // root name
-  std::string key;        // key path, "\", value name
+  std::string key;        // key path, "\", value name, as shown
   std::string value;      // data text
-  RootKey rootKey = 0;
-  std::string keyPath;
-  std::string valueName;
+  ValueIdentity id;       // root 0: known only by its texts (see targetOf)
   uint32_t type = 0;
   int32_t lFound = 0;
+  bool valueTextExact = true;  // false when the data text shows an escape, not the data itself
 };
 
 class ScanObserver {

@@ -15,6 +15,9 @@ struct MemoryRegistry::Node {
   bool present = true;
   bool denyRead = false;
   bool denyWrite = false;
+  bool link = false;
+  RootKey linkRoot = 0;
+  std::u16string linkPath;
   std::vector<std::unique_ptr<Node>> children;  // ordered by `folded`
   std::vector<RegValueEntry> values;             // in creation order
   std::vector<std::u16string> foldedValueNames;
@@ -62,10 +65,24 @@ MemoryRegistry::Node* MemoryRegistry::rootNode(RootKey root) const {
   return n->present ? n : nullptr;
 }
 
+// The key a link leads to; a chain of links is followed a bounded number of times, as the real
+// registry gives up on a link that leads back to itself.
+MemoryRegistry::Node* MemoryRegistry::follow(Node* node) const {
+  for (int hops = 0; node != nullptr && node->link; ++hops) {
+    if (hops == 16) return nullptr;
+    Node* r = rootNode(node->linkRoot);
+    node = r == nullptr ? nullptr : findPath(r, node->linkPath);
+  }
+  return node;
+}
+
+// Links inside the path are followed; a link at its end is the link key itself.
 MemoryRegistry::Node* MemoryRegistry::findPath(Node* from, std::u16string_view path) const {
   if (path.empty()) return from;
   Node* cur = from;
   const bool ok = forEachComponent(path, [&](std::u16string_view part) {
+    if (cur->link) cur = follow(cur);
+    if (cur == nullptr) return false;
     const std::u16string f = fold(part);
     auto it = std::lower_bound(cur->children.begin(), cur->children.end(), f,
                                [](const auto& n, const std::u16string& v) { return n->folded < v; });
@@ -80,6 +97,8 @@ MemoryRegistry::Node* MemoryRegistry::createPath(Node* from, std::u16string_view
   if (path.empty()) return from;
   Node* cur = from;
   const bool ok = forEachComponent(path, [&](std::u16string_view part) {
+    if (cur->link) cur = follow(cur);
+    if (cur == nullptr) return false;
     std::u16string f = fold(part);
     auto it = std::lower_bound(cur->children.begin(), cur->children.end(), f,
                                [](const auto& n, const std::u16string& v) { return n->folded < v; });
@@ -265,6 +284,36 @@ bool MemoryRegistry::hasValue(RootKey root, std::string_view path, std::string_v
   if (openKey(root, utf8ToUtf16(path), RegAccess::Read, key) != RegStatus::Ok) return false;
   RegValue v;
   return queryValue(key, utf8ToUtf16(name), v) == RegStatus::Ok;
+}
+
+void MemoryRegistry::setRaw(const ValueIdentity& id, uint32_t type, std::vector<uint8_t> data) {
+  Node* n = createPath(roots_[id.root - kHkeyClassesRoot].get(), id.keyPath);
+  assert(n != nullptr);
+  RegKey handle(this, reinterpret_cast<std::uintptr_t>(n) | 1);
+  ++counts_.opens;
+  setValue(handle, id.valueName, type, data);
+}
+
+bool MemoryRegistry::hasValue(const ValueIdentity& id) {
+  RegKey key;
+  if (openKey(id.root, id.keyPath, RegAccess::Read, key) != RegStatus::Ok) return false;
+  RegValue v;
+  return queryValue(key, id.valueName, v) == RegStatus::Ok;
+}
+
+void MemoryRegistry::addLink(RootKey root, std::u16string_view path, RootKey targetRoot,
+                             std::u16string_view targetPath) {
+  Node* n = createPath(roots_[root - kHkeyClassesRoot].get(), path);
+  assert(n != nullptr && n->children.empty());
+  n->link = true;
+  n->linkRoot = targetRoot;
+  n->linkPath = std::u16string(targetPath);
+  // What the real registry shows of a link opened as itself: the target as an NT path.
+  std::u16string ntPath = u"\\REGISTRY\\" + utf8ToUtf16(GetRootKeyName(targetRoot)) + u"\\" +
+                          std::u16string(targetPath);
+  RegKey handle(this, reinterpret_cast<std::uintptr_t>(n) | 1);
+  ++counts_.opens;
+  setValue(handle, u"SymbolicLinkValue", kRegLink, textToUtf16leBytes(ntPath, false));
 }
 
 void MemoryRegistry::denyAccess(RootKey root, std::string_view path, RegAccess access) {

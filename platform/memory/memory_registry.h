@@ -1,7 +1,10 @@
 #pragma once
 // An in-memory registry with the behaviour of the real one where the program relies on it:
 // case-insensitive names, subkeys enumerated in name order, values in creation order, handles
-// that refuse writes when opened read-only, and keys that vanish under open handles. It loads
+// that refuse writes when opened read-only, and keys that vanish under open handles. Names are
+// counted UTF-16 as the real registry's: NULs and unpaired surrogates are ordinary code units,
+// so "run" and "run<NUL>x" are two values. Link keys are followed inside a path and opened as
+// themselves at its end, as the real registry does with a caller that asks not to follow. It loads
 // and saves .reg text, can deny access to single keys, and counts calls for tests that check
 // how much the program asks of the registry.
 #include <cstdint>
@@ -51,6 +54,13 @@ class MemoryRegistry final : public Registry {
               std::vector<uint8_t> data);
   void addKey(RootKey root, std::string_view path);
   bool hasValue(RootKey root, std::string_view path, std::string_view name);
+  // The same with exact UTF-16 names, for names UTF-8 cannot carry.
+  void setRaw(const ValueIdentity& id, uint32_t type, std::vector<uint8_t> data);
+  bool hasValue(const ValueIdentity& id);
+  // A link key at root\path (its parent must exist) pointing at targetRoot\targetPath; it holds
+  // the value "SymbolicLinkValue" of type REG_LINK and no subkeys of its own.
+  void addLink(RootKey root, std::u16string_view path, RootKey targetRoot,
+               std::u16string_view targetPath);
   // Opening the key (not its subkeys) with this access answers AccessDenied from now on.
   void denyAccess(RootKey root, std::string_view path, RegAccess access);
   // A root the platform does not have (HKEY_DYN_DATA on NT): opening it fails.
@@ -70,6 +80,7 @@ class MemoryRegistry final : public Registry {
   struct Node;
   Node* rootNode(RootKey root) const;
   Node* findPath(Node* from, std::u16string_view path) const;
+  Node* follow(Node* node) const;
   Node* createPath(Node* from, std::u16string_view path);
   static Node* nodeOf(const RegKey& key);
   static bool writable(const RegKey& key);

@@ -1,9 +1,22 @@
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_win.h"
+
+// The native calls take counted names, so they reach keys and values whose names hold a NUL,
+// which the Win32 functions would cut there.
+extern "C" {
+NTSTATUS NTAPI NtOpenKeyEx(PHANDLE key, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
+                           ULONG options);
+NTSTATUS NTAPI NtQueryValueKey(HANDLE key, PUNICODE_STRING name, int infoClass, PVOID info,
+                               ULONG length, PULONG resultLength);
+NTSTATUS NTAPI NtDeleteValueKey(HANDLE key, PUNICODE_STRING name);
+NTSTATUS NTAPI NtSetValueKey(HANDLE key, PUNICODE_STRING name, ULONG titleIndex, ULONG type,
+                             PVOID data, ULONG size);
+}
 
 namespace tarnwick {
 namespace {
@@ -38,6 +51,85 @@ REGSAM samFor(RegAccess access) {
   return (access == RegAccess::Read ? KEY_READ : (KEY_READ | KEY_SET_VALUE)) | kView;
 }
 
+bool holdsNul(std::u16string_view text) { return text.find(u'\0') != std::u16string_view::npos; }
+
+RegStatus ntStatus(NTSTATUS status) {
+  if (status >= 0) return RegStatus::Ok;
+  return toStatus(static_cast<LONG>(RtlNtStatusToDosError(status)));
+}
+
+// A counted name for the native calls; the registry caps names far below 32767 characters.
+bool countedName(std::u16string_view text, UNICODE_STRING& out) {
+  if (text.size() > 32767) return false;
+  out.Buffer = const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(text.data()));
+  out.Length = out.MaximumLength = static_cast<USHORT>(text.size() * sizeof(wchar_t));
+  return true;
+}
+
+// The predefined root handles are no kernel handles; a native call needs a real key to start
+// from. Where a root's place cannot be named exactly (the performance data), there is none.
+HANDLE openRealRoot(RootKey root, REGSAM sam) {
+  HKEY h = nullptr;
+  if (root == kHkeyCurrentUser) {
+    return RegOpenCurrentUser(sam, &h) == ERROR_SUCCESS ? h : nullptr;
+  }
+  const wchar_t* path = nullptr;
+  switch (root) {
+    case kHkeyClassesRoot: path = L"\\Registry\\Machine\\Software\\Classes"; break;
+    case kHkeyLocalMachine: path = L"\\Registry\\Machine"; break;
+    case kHkeyUsers: path = L"\\Registry\\User"; break;
+    case kHkeyCurrentConfig:
+      path = L"\\Registry\\Machine\\System\\CurrentControlSet\\Hardware Profiles\\Current";
+      break;
+    default: return nullptr;
+  }
+  UNICODE_STRING name;
+  countedName(std::u16string_view(reinterpret_cast<const char16_t*>(path), wcslen(path)), name);
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+  HANDLE out = nullptr;
+  return NtOpenKeyEx(&out, sam, &attributes, 0) >= 0 ? out : nullptr;
+}
+
+bool isPredefined(HKEY key) {
+  const auto v = static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(key));
+  return v >= kHkeyClassesRoot && v <= kHkeyDynData;
+}
+
+// Opens `path` below `from` with a counted name, not following a link at its end. `from` may be
+// a predefined root; it is then replaced by a real handle for the call.
+RegStatus openCounted(HKEY from, std::u16string_view path, REGSAM sam, HKEY& out) {
+  HANDLE base = from;
+  HANDLE own = nullptr;
+  if (isPredefined(from)) {
+    own = openRealRoot(static_cast<RootKey>(reinterpret_cast<ULONG_PTR>(from)), KEY_READ | kView);
+    if (own == nullptr) return RegStatus::Failed;
+    base = own;
+  }
+  UNICODE_STRING name;
+  RegStatus status = RegStatus::Failed;
+  if (countedName(path, name)) {
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE | OBJ_OPENLINK, base, nullptr);
+    HANDLE h = nullptr;
+    status = ntStatus(NtOpenKeyEx(&h, sam, &attributes, 0));
+    if (status == RegStatus::Ok) out = static_cast<HKEY>(h);
+  }
+  if (own != nullptr) RegCloseKey(static_cast<HKEY>(own));
+  return status;
+}
+
+// Runs a native value call on `key`, on a real handle when `key` is a predefined root.
+template <typename F>
+RegStatus onRealHandle(HKEY key, RegAccess access, F&& call) {
+  if (!isPredefined(key)) return call(static_cast<HANDLE>(key));
+  HANDLE own = openRealRoot(static_cast<RootKey>(reinterpret_cast<ULONG_PTR>(key)), samFor(access));
+  if (own == nullptr) return RegStatus::Failed;
+  const RegStatus status = call(own);
+  RegCloseKey(static_cast<HKEY>(own));
+  return status;
+}
+
 class Win32Registry final : public Registry {
  public:
   Win32Registry() : name_(kNameChars, L'\0'), data_(kDataBytes) {}
@@ -46,23 +138,14 @@ class Win32Registry final : public Registry {
                     RegKey& out) override {
     out.reset();
     if (root < kHkeyClassesRoot || root > kHkeyDynData) return RegStatus::NotFound;
-    const std::wstring wpath = toWide(path);
-    HKEY h = nullptr;
-    const LONG rc = RegOpenKeyExW(rootHandle(root), wpath.c_str(), 0, samFor(access), &h);
-    if (rc != ERROR_SUCCESS) return toStatus(rc);
-    out = RegKey(this, reinterpret_cast<std::uintptr_t>(h));
-    return RegStatus::Ok;
+    return open(rootHandle(root), path, access, out);
   }
 
   RegStatus openSubKey(const RegKey& parent, std::u16string_view name, RegAccess access,
                        RegKey& out) override {
     out.reset();
-    const std::wstring wname = toWide(name);
-    HKEY h = nullptr;
-    const LONG rc = RegOpenKeyExW(hkey(parent), wname.c_str(), 0, samFor(access), &h);
-    if (rc != ERROR_SUCCESS) return toStatus(rc);
-    out = RegKey(this, reinterpret_cast<std::uintptr_t>(h));
-    return RegStatus::Ok;
+    if (name.empty()) return RegStatus::NotFound;  // a subkey has a name; "" would reopen the parent
+    return open(hkey(parent), name, access, out);
   }
 
   RegStatus enumKey(const RegKey& key, uint32_t index, std::u16string& name) override {
@@ -90,6 +173,7 @@ class Win32Registry final : public Registry {
   // One call for the usual value: the read goes into the reusable buffer first and asks for
   // the size only when the value is larger.
   RegStatus queryValue(const RegKey& key, std::u16string_view name, RegValue& out) override {
+    if (holdsNul(name)) return queryCounted(hkey(key), name, out);
     const std::wstring wname = toWide(name);
     for (int attempt = 0; attempt < 4; ++attempt) {
       DWORD type = 0;
@@ -108,12 +192,20 @@ class Win32Registry final : public Registry {
   }
 
   RegStatus deleteValue(const RegKey& key, std::u16string_view name) override {
+    if (holdsNul(name)) {
+      return onRealHandle(hkey(key), RegAccess::Write, [&](HANDLE h) {
+        UNICODE_STRING counted;
+        if (!countedName(name, counted)) return RegStatus::NotFound;
+        return ntStatus(NtDeleteValueKey(h, &counted));
+      });
+    }
     const std::wstring wname = toWide(name);
     return toStatus(RegDeleteValueW(hkey(key), wname.c_str()));
   }
 
   RegStatus createKey(RootKey root, std::u16string_view path, RegKey& out) override {
     out.reset();
+    if (holdsNul(path)) return RegStatus::Failed;  // no backup or repair creates such keys
     const std::wstring wpath = toWide(path);
     HKEY h = nullptr;
     const LONG rc = RegCreateKeyExW(rootHandle(root), wpath.c_str(), 0, nullptr, 0,
@@ -125,6 +217,14 @@ class Win32Registry final : public Registry {
 
   RegStatus setValue(const RegKey& key, std::u16string_view name, uint32_t type,
                      std::span<const uint8_t> data) override {
+    if (holdsNul(name)) {
+      return onRealHandle(hkey(key), RegAccess::Write, [&](HANDLE h) {
+        UNICODE_STRING counted;
+        if (!countedName(name, counted)) return RegStatus::Failed;
+        return ntStatus(NtSetValueKey(h, &counted, 0, type, const_cast<uint8_t*>(data.data()),
+                                      static_cast<ULONG>(data.size())));
+      });
+    }
     const std::wstring wname = toWide(name);
     return toStatus(RegSetValueExW(hkey(key), wname.c_str(), 0, type, data.data(),
                                    static_cast<DWORD>(data.size())));
@@ -152,6 +252,52 @@ class Win32Registry final : public Registry {
 
  private:
   static HKEY hkey(const RegKey& key) { return reinterpret_cast<HKEY>(key.get()); }
+
+  // The Win32 call for the usual name; the counted native call only for a name with a NUL in it,
+  // which RegOpenKeyExW would cut short and so open another key.
+  RegStatus open(HKEY from, std::u16string_view path, RegAccess access, RegKey& out) {
+    HKEY h = nullptr;
+    RegStatus status;
+    if (holdsNul(path)) {
+      status = openCounted(from, path, samFor(access), h);
+    } else {
+      const std::wstring wpath = toWide(path);
+      // An empty path reopens the root, which may itself be a link (HKEY_CURRENT_CONFIG).
+      const DWORD options = path.empty() ? 0 : REG_OPTION_OPEN_LINK;
+      status = toStatus(RegOpenKeyExW(from, wpath.c_str(), options, samFor(access), &h));
+    }
+    if (status != RegStatus::Ok) return status;
+    out = RegKey(this, reinterpret_cast<std::uintptr_t>(h));
+    return RegStatus::Ok;
+  }
+
+  RegStatus queryCounted(HKEY key, std::u16string_view name, RegValue& out) {
+    return onRealHandle(key, RegAccess::Read, [&](HANDLE h) {
+      UNICODE_STRING counted;
+      if (!countedName(name, counted)) return RegStatus::NotFound;
+      // KEY_VALUE_PARTIAL_INFORMATION: title index, type, data length, then the data.
+      constexpr int kPartialInformation = 2;
+      constexpr ULONG kHeader = 3 * sizeof(ULONG);
+      std::vector<BYTE> buffer(kHeader + 4096);
+      for (int attempt = 0; attempt < 4; ++attempt) {
+        ULONG needed = 0;
+        const NTSTATUS rc = NtQueryValueKey(h, &counted, kPartialInformation, buffer.data(),
+                                            static_cast<ULONG>(buffer.size()), &needed);
+        if (rc == static_cast<NTSTATUS>(0x80000005L) || rc == static_cast<NTSTATUS>(0xC0000023L)) {
+          buffer.resize(std::max<size_t>(needed, buffer.size() * 2));  // overflow, too small
+          continue;
+        }
+        if (rc < 0) return ntStatus(rc);
+        ULONG type = 0, size = 0;
+        memcpy(&type, buffer.data() + sizeof(ULONG), sizeof type);
+        memcpy(&size, buffer.data() + 2 * sizeof(ULONG), sizeof size);
+        out.type = type;
+        out.data.assign(buffer.begin() + kHeader, buffer.begin() + kHeader + size);
+        return RegStatus::Ok;
+      }
+      return RegStatus::Failed;
+    });
+  }
   std::wstring name_;
   std::vector<BYTE> data_;
 };

@@ -112,8 +112,8 @@ TEST_F(BackupManagerTest, WithoutAHandlerTheProgramImportsTheFileItselfIfTheUser
   world.registry.setRaw(kHkeyCurrentUser, "Software\\T", "m", kRegMultiSz,
                         textToUtf16leBytes(u"C:\\a.exe\0b\0\0"s, false));
   world.registry.setString(kHkeyCurrentUser, "Software\\T", "s", "C:\\b.exe");
-  Finding m{"VALUE VALUE", "HKEY_CURRENT_USER", "Software\\T\\m", "C:\\a.exe", kHkeyCurrentUser, "Software\\T", "m"};
-  Finding s{"VALUE VALUE", "HKEY_CURRENT_USER", "Software\\T\\s", "C:\\b.exe", kHkeyCurrentUser, "Software\\T", "s"};
+  Finding m{"VALUE VALUE", "HKEY_CURRENT_USER", "Software\\T\\m", "C:\\a.exe", {kHkeyCurrentUser, u"Software\\T", u"m"}};
+  Finding s{"VALUE VALUE", "HKEY_CURRENT_USER", "Software\\T\\s", "C:\\b.exe", {kHkeyCurrentUser, u"Software\\T", u"s"}};
   const BackupResult written = WriteRegBackup(world.ports(), ErrorList({m, s}));
   ASSERT_EQ(written.status, BackupStatus::Written);
   world.registry.deleteKeyTree(kHkeyCurrentUser, u"Software");

@@ -22,9 +22,7 @@ Finding row(std::string_view keyPath, std::string_view name, std::string_view da
   f.root = GetRootKeyName(root);
   f.key = std::string(keyPath) + "\\" + std::string(name);
   f.value = std::string(data);
-  f.rootKey = root;
-  f.keyPath = std::string(keyPath);
-  f.valueName = std::string(name);
+  f.id = {root, utf8ToUtf16(keyPath), utf8ToUtf16(name)};
   f.type = kRegSz;
   f.lFound = 2;
   return f;
@@ -163,7 +161,11 @@ TEST(WriteRegBackup, LeavesOutValuesThatAreAlreadyGone) {
                                 row("NoKey", "x", "C:\\Gone\\c.exe")}));
   ASSERT_EQ(result.status, BackupStatus::Written);
   EXPECT_EQ(result.rowsWritten, 1u);
-  EXPECT_EQ(result.rowsUnreadable, 2u);
+  EXPECT_EQ(result.rowsNotSaved, 0u);
+  ASSERT_EQ(result.rows.size(), 3u);
+  EXPECT_EQ(result.rows[0].state, BackupRowState::Gone);
+  EXPECT_EQ(result.rows[1].state, BackupRowState::Saved);
+  EXPECT_EQ(result.rows[2].state, BackupRowState::Gone);
   EXPECT_EQ(world.readFile(kBackupPath), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"here\"=\"C:\\\\Gone\\\\a.exe\"\r\n");
 }
 
@@ -186,10 +188,6 @@ TEST(WriteRegBackup, ReportsEveryWayTheBackupCanFail) {
          w.files.setReadOnly("C:\\Tarnwick\\RegBackups");
        },
        BackupStatus::WriteFailed, kBackupPath},
-      // A line break in a value name has no form in a .reg file: the read-back check sees it.
-      {"a name the format cannot hold",
-       [](PortableWorld& w) { w.registry.setString(kHkeyCurrentUser, "K", "a\nb", "C:\\Gone\\a.exe"); },
-       BackupStatus::CheckFailed, kBackupPath},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -205,6 +203,56 @@ TEST(WriteRegBackup, ReportsEveryWayTheBackupCanFail) {
       EXPECT_EQ(world.files.pathState(kBackupPath), PathState::Missing);
     }
   }
+}
+
+// Names and data the .reg format cannot carry exactly are left out one by one, named in the
+// result, and do not keep the other rows from their backup.
+TEST(WriteRegBackup, RowsTheFormatCannotCarryAreLeftOutAlone) {
+  PortableWorld world;
+  const std::u16string lone(1, char16_t(0xD800));
+  struct Case {
+    const char* label;
+    ValueIdentity id;
+    std::vector<uint8_t> data;
+    BackupRowState state;
+  };
+  const std::vector<Case> cases = {
+      {"a name with a line break", {kHkeyCurrentUser, u"K", u"a\nb"}, utf16(u"C:\\Gone\\a.exe\0"s),
+       BackupRowState::Unexpressible},
+      {"a name with a NUL", {kHkeyCurrentUser, u"K", u"run\0x"s}, utf16(u"C:\\Gone\\a.exe\0"s),
+       BackupRowState::Unexpressible},
+      {"a key with an unpaired surrogate", {kHkeyCurrentUser, u"K" + lone, u"v"},
+       utf16(u"C:\\Gone\\a.exe\0"s), BackupRowState::Unexpressible},
+      // String data keeps its bytes in hex form, so an unpaired surrogate there is no obstacle.
+      {"data with an unpaired surrogate", {kHkeyCurrentUser, u"K", u"d"},
+       utf16(u"C:\\Gone\\a" + lone + u".exe\0"), BackupRowState::Saved},
+      {"an ordinary value", {kHkeyCurrentUser, u"K", u"run"}, utf16(u"C:\\Gone\\a.exe\0"s),
+       BackupRowState::Saved},
+  };
+  std::vector<Finding> rows;
+  for (const auto& c : cases) {
+    world.registry.setRaw(c.id, kRegSz, c.data);
+    Finding f = row("K", "x", "C:\\Gone\\a.exe");
+    f.id = c.id;
+    rows.push_back(f);
+  }
+  const BackupResult result = WriteRegBackup(world.ports(), ErrorList(rows));
+  ASSERT_EQ(result.status, BackupStatus::Written);
+  EXPECT_EQ(result.form, RegFileForm::Unicode5);
+  EXPECT_EQ(result.rowsWritten, 2u);
+  EXPECT_EQ(result.rowsNotSaved, 3u);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    EXPECT_EQ(result.rows[i].state, cases[i].state);
+    if (cases[i].state == BackupRowState::Saved) EXPECT_EQ(result.rows[i].saved.data, cases[i].data);
+  }
+  // What the file holds comes back byte for byte, and "run" is not confused with "run<NUL>x".
+  world.registry.deleteKeyTree(kHkeyCurrentUser, u"K");
+  const ImportReport imported = ImportRegBackup(world.ports(), result.path);
+  EXPECT_EQ(imported.valuesRestored, 2u);
+  EXPECT_TRUE(world.registry.hasValue(cases[3].id));
+  EXPECT_TRUE(world.registry.hasValue(cases[4].id));
+  EXPECT_FALSE(world.registry.hasValue(cases[1].id));
 }
 
 }  // namespace

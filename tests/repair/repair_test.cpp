@@ -220,7 +220,7 @@ TEST(RepairRows, AValueNamedWithBackslashesIsDeletedAsItself) {
   // Where the joined key text points when it is split at its last backslash.
   world.registry.setString(kHkeyCurrentUser, "S\\C:\\Name", "x.exe", "C:\\Gone\\c.sys");
   Finding f{"VALUE VALUE", "HKEY_CURRENT_USER", "S\\C:\\Name\\x.exe", "C:\\Gone\\c.sys",
-            kHkeyCurrentUser, "S", "C:\\Name\\x.exe", kRegSz, 2};
+            {kHkeyCurrentUser, u"S", u"C:\\Name\\x.exe"}, kRegSz, 2};
   ErrorList list({f});
   RecordingObserver observer;
   Repair repair(world.ports(), observer);

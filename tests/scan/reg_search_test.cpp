@@ -16,7 +16,8 @@ class Recorder : public RegSearchEvents {
   void SearchFound(const std::string& sRootKey, const std::string& sKey, const std::string& sValue,
                    int32_t lFound, const FoundDetail& detail) override {
     log.push_back("found " + sRootKey + "|" + sKey + "|" + sValue + "|" + std::to_string(lFound));
-    details.push_back({std::string(detail.keyPath), std::string(detail.valueName)});
+    details.push_back({utf16ToUtf8(detail.keyPath), utf16ToUtf8(detail.valueName)});
+    exact.push_back({detail.root, std::u16string(detail.keyPath), std::u16string(detail.valueName)});
     if (onFound) onFound(sKey);
   }
   void SearchFinished(int32_t lReason) override {
@@ -31,6 +32,7 @@ class Recorder : public RegSearchEvents {
   }
   std::vector<std::string> log;
   std::vector<std::pair<std::string, std::string>> details;
+  std::vector<ValueIdentity> exact;
   std::function<void(const std::string&)> onFound;
   std::function<void()> onYield;
   int yields = 0;
@@ -186,7 +188,7 @@ TEST_F(RegSearchTest, DataTextsOfEveryTypeAreSearchedAsText) {
   }
 }
 
-TEST_F(RegSearchTest, OversizedNameOrDataEndsThatKeysValueListButNotItsSubkeys) {
+TEST_F(RegSearchTest, OversizedNameOrDataSkipsThatValueOnly) {
   reg.setString(kHkeyCurrentUser, "K", "first", "C:\\1.exe");
   reg.setRaw(kHkeyCurrentUser, "K", "big", kRegBinary, std::vector<uint8_t>(5000, 0x43));
   reg.setString(kHkeyCurrentUser, "K", "after", "C:\\2.exe");
@@ -205,10 +207,77 @@ TEST_F(RegSearchTest, OversizedNameOrDataEndsThatKeysValueListButNotItsSubkeys) 
   for (const auto& line : rec.log) {
     if (line.rfind("found", 0) == 0) found.push_back(line.substr(0, line.find('|', line.find('|') + 1)));
   }
+  // Values are listed in creation order, so "after", "later" and "never" come after the value
+  // that does not fit, and are still tested.
   const std::vector<std::string> expected = {
-      "found HKEY_CURRENT_USER|K\\first", "found HKEY_CURRENT_USER|K\\Sub\\v",
-      "found HKEY_CURRENT_USER|M\\" + std::string(259, 'n'), "found HKEY_CURRENT_USER|N\\wide"};
+      "found HKEY_CURRENT_USER|K\\first", "found HKEY_CURRENT_USER|K\\after",
+      "found HKEY_CURRENT_USER|K\\Sub\\v", "found HKEY_CURRENT_USER|L\\later",
+      "found HKEY_CURRENT_USER|M\\" + std::string(259, 'n'), "found HKEY_CURRENT_USER|N\\wide",
+      "found HKEY_CURRENT_USER|N\\never"};
   EXPECT_EQ(found, expected);
+}
+
+// Names are reported exactly as the registry holds them, NULs and unpaired surrogates included;
+// the texts show those escaped, so "run" and "run<NUL>x" are two different rows.
+TEST_F(RegSearchTest, NamesTravelExactlyAndShowEscaped) {
+  using namespace std::string_literals;
+  const std::u16string lone(1, char16_t(0xDC01));
+  const auto data = textToUtf16leBytes(u"C:\\x.exe", true);
+  reg.setRaw({kHkeyCurrentUser, u"K", u"run"}, kRegSz, data);
+  reg.setRaw({kHkeyCurrentUser, u"K", u"run\0x"s}, kRegSz, data);
+  reg.setRaw({kHkeyCurrentUser, u"K\\s" + lone, u"v" + lone}, kRegSz, data);
+  run(kHkeyCurrentUser, "", "C:", 2);
+  const std::vector<std::string> expected = {
+      "key HKEY_CURRENT_USER\\K",
+      "found HKEY_CURRENT_USER|K\\run|C:\\x.exe|2",
+      "found HKEY_CURRENT_USER|K\\run<U+0000>x|C:\\x.exe|2",
+      "key HKEY_CURRENT_USER\\K\\s<U+DC01>",
+      "found HKEY_CURRENT_USER|K\\s<U+DC01>\\v<U+DC01>|C:\\x.exe|2",
+      "finished 0"};
+  EXPECT_EQ(rec.log, expected);
+  ASSERT_EQ(rec.exact.size(), 3u);
+  EXPECT_EQ(rec.exact[1], (ValueIdentity{kHkeyCurrentUser, u"K", u"run\0x"s}));
+  EXPECT_EQ(rec.exact[2], (ValueIdentity{kHkeyCurrentUser, u"K\\s" + lone, u"v" + lone}));
+}
+
+// A link key is opened as itself and never followed, so a link back to its own parent cannot
+// trap the walk; what a link points at is walked where it lives.
+TEST_F(RegSearchTest, LinkKeysAreNotFollowed) {
+  reg.setString(kHkeyCurrentUser, "Top\\Real", "v", "C:\\x.exe");
+  reg.addLink(kHkeyCurrentUser, u"Top\\Real\\Loop", kHkeyCurrentUser, u"Top");
+  reg.addLink(kHkeyCurrentUser, u"Top\\Alias", kHkeyCurrentUser, u"Top\\Real");
+  run(0, "", "C:", 3);
+  const std::vector<std::string> expected = {
+      "key HKEY_CURRENT_USER\\Top",
+      "key HKEY_CURRENT_USER\\Top\\Alias",
+      "key HKEY_CURRENT_USER\\Top\\Real",
+      "found HKEY_CURRENT_USER|Top\\Real\\v|C:\\x.exe|2",
+      "key HKEY_CURRENT_USER\\Top\\Real\\Loop",
+      "finished 0"};
+  EXPECT_EQ(rec.log, expected);
+  EXPECT_EQ(reg.openHandles(), 0u);
+  // Inside a path a link still leads where it points, as the real registry's does.
+  EXPECT_TRUE(reg.hasValue(kHkeyCurrentUser, "Top\\Alias\\Loop\\Real", "v"));
+}
+
+// The deepest registry the platform allows is walked without recursion, and a registry that
+// answered deeper still (one that followed links) would not lead the walk further.
+TEST_F(RegSearchTest, DeepTreesAreWalkedWithoutRecursionAndNoDeeperThanTheLimit) {
+  std::string path = "D";
+  for (size_t depth = 1; depth < kMaxKeyDepth + 20; ++depth) path += "\\D";
+  reg.setString(kHkeyCurrentUser, path, "v", "C:\\deep.exe");
+  reg.setString(kHkeyCurrentUser, path.substr(0, 2 * kMaxKeyDepth - 1), "w", "C:\\limit.exe");
+  run(kHkeyCurrentUser, "", "C:", 2);
+  size_t keys = 0;
+  std::vector<std::string> found;
+  for (const auto& line : rec.log) {
+    if (line.rfind("key ", 0) == 0) ++keys;
+    if (line.rfind("found", 0) == 0) found.push_back(line.substr(line.rfind('|', line.rfind('|') - 1)));
+  }
+  EXPECT_EQ(keys, kMaxKeyDepth + 1);  // announced down to the first level below the limit
+  EXPECT_EQ(found, std::vector<std::string>{"|C:\\limit.exe|2"});
+  EXPECT_EQ(rec.log.back(), "finished 0");
+  EXPECT_EQ(reg.openHandles(), 0u);
 }
 
 TEST_F(RegSearchTest, StopFromFoundHandlerFinishesThatValueScanAndOpensNothingMore) {

@@ -44,8 +44,8 @@ TEST(ScanSession, ListsBrokenReferencesAndSkipsHistory) {
       "VALUE VALUE|HKEY_LOCAL_MACHINE|Software\\B\\|c:\\gone.sys"};
   EXPECT_EQ(rows, expected);
   // The parts survive a backslash in the value name.
-  EXPECT_EQ(session.findings()[1].keyPath, "Software\\A");
-  EXPECT_EQ(session.findings()[1].valueName, "C:\\Name\\x.exe");
+  EXPECT_EQ(session.findings()[1].id.keyPath, u"Software\\A");
+  EXPECT_EQ(session.findings()[1].id.valueName, u"C:\\Name\\x.exe");
   // The count is refreshed for the skipped report too: 0 at start, 1, 2, 3, 3 (skipped), 4.
   EXPECT_EQ(obs.counts, (std::vector<size_t>{0, 1, 2, 3, 3, 4}));
   EXPECT_EQ(obs.reasons, std::vector<int32_t>{0});
