@@ -1,0 +1,414 @@
+#pragma once
+// The forms toolkit: the windows of the program as widgets that a window's logic holds
+// references to. One logic class runs on both toolkits: the Win32 one realises the widgets as
+// real child windows; the headless one (platform/memory/headless_forms.h) as inspectable
+// objects whose clicks, pointer events, timer ticks and message-box answers a test drives.
+//
+// A window is built from a definition text (platform/form_definition.h) by Forms::loadWindow;
+// the logic then looks its controls up by name and kind (Window::get). Definition keys, case
+// ignored; colours are integers 0x00BBGGRR (0 .. 0xFFFFFF), fonts font("name", size[, bold]):
+//
+//   every kind    index      integer >= 0: the control is element `index` of the control
+//                            array of its name (ImageExit 0, 1, 2); all elements share a kind
+//   every widget  visible    true           enabled  true
+//                 caption    ""             the shown text where the kind shows one, and the
+//                                           window text of every kind (what screen readers and
+//                                           FindWindowEx see)
+//   Form          font       font("Tahoma", 8)  the default font of every control inside it
+//                 backcolor  0xFFFFFF       under the background picture, where it ends
+//                 startposition "owner"     "owner": centred over the owner window, or the
+//                                           screen without one; "screen"; "manual": the place
+//                                           written in the definition
+//                 taskbar    true           a taskbar button with the caption
+//   Panel         backcolor  0xFFFFFF       font (for the controls inside)
+//   Picture, Image  backcolor 0xFFFFFF      shown where the image does not reach
+//   Label         forecolor 0   backcolor 0xFFFFFF   transparent false (show what lies under
+//                 the label instead of backcolor)   font   underline false
+//                 wordwrap true (break lines between words at the label's width; false: only
+//                 at line ends; either way the label shows what fits in it)
+//                 alignment "left" | "right" | "center"
+//                 handpointer false (the hand pointer over the label)
+//   ListBox       font       tooltip ""
+//   CheckBox      forecolor 0   backcolor 0xFFFFFF   font   checked false
+//   Timer         interval   0 (milliseconds; 0 never ticks)   enabled true
+//   other kinds   made by the ControlFactory registered for the kind, which reads the
+//                 control's own settings from the whole property bag; the toolkit applies
+//                 `visible` and `index` only.
+//
+// Only Form and Panel hold controls. Controls written earlier lie above the ones written after
+// them (as in a dialog template), and Tab visits the tab stops (list boxes, check boxes, hosted
+// controls) in the order written. A key the kind does not know, a value of the wrong type, a
+// name used twice or an unknown kind is a FormError.
+//
+// Lifetime: the Window object owns every widget of the window. close() destroys the screen
+// window at once but leaves the objects alive (their setters then change nothing on screen),
+// so closing from inside one of the window's own handlers is safe; destroy the Window object
+// only when none of its handlers is running (after showModal returns, for example).
+// Everything runs on the one user-interface thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/form_definition.h"
+#include "platform/surface.h"
+
+namespace tarnwick::forms {
+
+// The title of every message box of the program.
+inline constexpr const char* kMessageTitle = "Tarnwick";
+
+// Control names match without regard to ASCII case, as definition keys do.
+bool equalsName(std::string_view a, std::string_view b);
+
+// Pointer buttons and modifier keys, as sums (the command button's event values).
+enum PointerButton : int { kPointerLeft = 1, kPointerRight = 2, kPointerMiddle = 4 };
+enum KeyModifier : int { kModifierShift = 1, kModifierCtrl = 2, kModifierAlt = 4 };
+
+struct PointerEvent {
+  Point position;    // client pixels of the widget that reports it
+  int button = 0;    // press and release: the button that changed; move: the buttons held
+  int modifiers = 0;
+  bool operator==(const PointerEvent&) const = default;
+};
+
+// Pointer events of pictures, labels and a window's own surface. A widget that is pressed
+// keeps the pointer until every button is up, so the release and the moves in between come to
+// it even off its edges. Click follows the release of a left press made on the widget when
+// the release is over it too.
+struct PointerEvents {
+  std::function<void(const PointerEvent&)> onPointerMove;
+  std::function<void(const PointerEvent&)> onPointerDown;
+  std::function<void(const PointerEvent&)> onPointerUp;
+  std::function<void()> onClick;
+};
+
+enum class MessageIcon { Information, Warning, Question };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+enum class TextAlignment { Left, Right, Center };
+
+// A picture the program paints in code (skin art) and hands to windows and pictures; one image
+// may be shown by several pictures. Paint it, then hand it over (again after painting anew).
+class Image {
+ public:
+  virtual ~Image() = default;
+  virtual Surface& surface() = 0;
+  virtual const Surface& surface() const = 0;
+  int width() const { return surface().width(); }
+  int height() const { return surface().height(); }
+};
+using ImagePtr = std::shared_ptr<Image>;
+
+class Control {
+ public:
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  // The element number within its control array, -1 for a control of its own.
+  int index() const { return index_; }
+
+ protected:
+  explicit Control(const FormControl& definition);
+
+ private:
+  std::string kind_;
+  std::string name_;
+  int index_ = -1;
+};
+
+class Widget : public Control {
+ public:
+  // The widget's own flags: a visible widget inside a hidden panel is still visible().
+  virtual bool visible() const = 0;
+  virtual void setVisible(bool visible) = 0;
+  virtual bool enabled() const = 0;
+  virtual void setEnabled(bool enabled) = 0;
+  // In the client pixels of the container (the screen for a window).
+  virtual Rect bounds() const = 0;
+  virtual void setBounds(const Rect& bounds) = 0;
+  // Keeps the size.
+  void moveTo(int left, int top);
+
+ protected:
+  using Control::Control;
+};
+
+class Label : public Widget, public PointerEvents {
+ public:
+  static constexpr const char* kKind = "Label";
+  virtual std::string caption() const = 0;
+  virtual void setCaption(const std::string& caption) = 0;
+  virtual Color foreColor() const = 0;
+  virtual void setForeColor(Color color) = 0;
+  virtual bool underline() const = 0;
+  virtual void setUnderline(bool underline) = 0;
+  virtual FontSpec font() const = 0;
+  virtual void setFont(const FontSpec& font) = 0;
+
+ protected:
+  using Widget::Widget;
+};
+
+class ListBox : public Widget {
+ public:
+  static constexpr const char* kKind = "ListBox";
+  virtual void append(const std::string& row) = 0;
+  virtual void clear() = 0;
+  virtual int count() const = 0;
+  // -1 when no row is selected.
+  virtual int selectedRow() const = 0;
+  // Selects a row (-1: none) without raising onClick. Throws std::out_of_range past the end.
+  virtual void selectRow(int row) = 0;
+  // Throws std::out_of_range for a row that does not exist.
+  virtual std::string rowText(int row) const = 0;
+  // Shown while the pointer rests over the list; empty for none.
+  virtual std::string toolTipText() const = 0;
+  virtual void setToolTipText(const std::string& text) = 0;
+  // The user selected a row (pointer or keyboard).
+  std::function<void()> onClick;
+
+ protected:
+  using Widget::Widget;
+};
+
+class CheckBox : public Widget {
+ public:
+  static constexpr const char* kKind = "CheckBox";
+  virtual bool checked() const = 0;
+  // Raises nothing.
+  virtual void setChecked(bool checked) = 0;
+  virtual std::string caption() const = 0;
+  virtual void setCaption(const std::string& caption) = 0;
+  // The user ticked or cleared the box.
+  std::function<void()> onClick;
+
+ protected:
+  using Widget::Widget;
+};
+
+// What a window's logic uses of a command button; the button itself is a hosted control.
+class Button : public Widget {
+ public:
+  static constexpr const char* kKind = "Button";
+  virtual std::string caption() const = 0;
+  virtual void setCaption(const std::string& caption) = 0;
+  std::function<void()> onClick;
+
+ protected:
+  using Widget::Widget;
+};
+
+class Picture : public Widget, public PointerEvents {
+ public:
+  static constexpr const char* kKind = "Picture";
+  virtual ImagePtr image() const = 0;
+  // Null shows the back colour.
+  virtual void setImage(ImagePtr image) = 0;
+
+ protected:
+  using Widget::Widget;
+};
+
+class Panel : public Widget {
+ public:
+  static constexpr const char* kKind = "Panel";
+
+ protected:
+  using Widget::Widget;
+};
+
+class Timer : public Control {
+ public:
+  static constexpr const char* kKind = "Timer";
+  virtual int interval() const = 0;
+  // Restarts the count; 0 stops the ticks. Negative values are std::invalid_argument.
+  virtual void setInterval(int milliseconds) = 0;
+  virtual bool enabled() const = 0;
+  // Enabling starts the count anew.
+  virtual void setEnabled(bool enabled) = 0;
+  // A tick that falls due while this timer's own handler still runs (it yields to the event
+  // pump) is dropped, so a long tick handler is never entered twice.
+  std::function<void()> onTick;
+
+ protected:
+  using Control::Control;
+};
+
+class Window : public Widget, public PointerEvents {
+ public:
+  static constexpr const char* kKind = "Form";
+
+  virtual std::string caption() const = 0;
+  virtual void setCaption(const std::string& caption) = 0;
+  virtual ImagePtr background() const = 0;
+  virtual void setBackground(ImagePtr image) = 0;
+
+  // Shows the window without waiting; the first showing places it (startposition).
+  virtual void show() = 0;
+  // Shows the window and returns when it has closed; the owner takes no input meanwhile.
+  virtual void showModal() = 0;
+  // Destroys the window on screen (see Lifetime above). Closing a closed window does nothing.
+  virtual void close() = 0;
+  virtual bool closed() const = 0;
+  // A close asked for by the system (the taskbar menu, Alt+F4) runs onCloseRequest when one is
+  // set, which decides whether to close(); without one the window closes.
+  std::function<void()> onCloseRequest;
+
+  virtual void minimize() = 0;
+  virtual bool minimized() const = 0;
+  // The system minimise and window-menu style bits, so the taskbar button minimises and
+  // restores a window without a frame.
+  virtual void addMinimizeStyles() = 0;
+  // The system's window-move loop, as if the title bar had been pressed with the left button:
+  // the window follows the pointer until the button is released, then this returns.
+  virtual void beginCaptionDrag() = 0;
+  // Moves the keyboard focus to the next (or previous) tab stop, as Tab (Shift+Tab) does.
+  virtual void moveFocus(bool forward) = 0;
+
+  // A modal message box titled kMessageTitle, owned by this window.
+  virtual MessageAnswer messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) = 0;
+
+  // Typed look-up: the control of that name (and element number, for an array), case ignored.
+  // A wrong name, index or kind throws FormError naming the window and the control.
+  template <typename T>
+  T& get(std::string_view name) const {
+    return cast<T>(find(name, -1), name, -1);
+  }
+  template <typename T>
+  T& get(std::string_view name, int index) const {
+    return cast<T>(find(name, index), name, index);
+  }
+  // Every element of a control array, in element order.
+  template <typename T>
+  std::vector<T*> array(std::string_view name) const;
+
+  const std::vector<Control*>& controls() const { return controls_; }
+
+ protected:
+  using Widget::Widget;
+  // The implementations list every control they build, in definition order.
+  void addControl(Control& control) { controls_.push_back(&control); }
+
+ private:
+  Control& find(std::string_view name, int index) const;
+  template <typename T>
+  T& cast(Control& c, std::string_view name, int index) const {
+    if (auto* t = dynamic_cast<T*>(&c)) return *t;
+    wrongKind(c, T::kKind);
+  }
+  [[noreturn]] void wrongKind(const Control& c, const char* wanted) const;
+
+  std::vector<Control*> controls_;
+};
+
+template <typename T>
+std::vector<T*> Window::array(std::string_view name) const {
+  std::vector<T*> out;
+  for (int i = 0;; ++i) {
+    bool found = false;
+    for (Control* c : controls_) {
+      if (c->index() == i && equalsName(c->name(), name)) {
+        out.push_back(&cast<T>(*c, name, i));
+        found = true;
+      }
+    }
+    if (!found) break;
+  }
+  if (out.empty()) find(name, 0);  // throws with the window's words
+  return out;
+}
+
+// What the toolkit hands a control of a kind it does not know.
+struct HostedControlSite {
+  const FormControl& definition;  // kind, name, place in the container, saved settings
+  uint64_t parentWindow = 0;      // the container's platform window (0 in the headless toolkit)
+  FontSpec ambientFont;           // the container's font
+};
+
+// Made by the layer above for its reusable controls (the command button, kind "Command").
+// The product must derive from the toolkit's widget base (HwndWidget in the Win32 toolkit,
+// HeadlessWidget in the headless one) so the toolkit can place and show it.
+class ControlFactory {
+ public:
+  virtual ~ControlFactory() = default;
+  // Throws FormError for settings it cannot read.
+  virtual std::unique_ptr<Widget> create(const HostedControlSite& site) = 0;
+};
+
+class Forms {
+ public:
+  virtual ~Forms() = default;
+
+  // Builds a window and its controls from a definition, hidden. The owner (may be null) is the
+  // window it is centred over and that a modal showing disables. Throws FormError.
+  virtual std::unique_ptr<Window> loadWindow(std::string_view definition, Window* owner = nullptr) = 0;
+  // A blank image to paint on, for this toolkit's windows and pictures.
+  virtual ImagePtr createImage(int width, int height) = 0;
+  // Handles every pending event, then returns.
+  virtual void doEvents() = 0;
+  // The message loop of a modeless window: returns when the window has closed.
+  virtual void runUntilClosed(Window& window) = 0;
+
+  // The factory stays the caller's and must outlive every window built with it.
+  void registerControl(std::string kind, ControlFactory& factory);
+  ControlFactory* factoryFor(std::string_view kind) const;
+
+ private:
+  std::vector<std::pair<std::string, ControlFactory*>> factories_;
+};
+
+// The Win32 toolkit; defined in the Windows builds only.
+std::unique_ptr<Forms> makeWin32Forms();
+
+// ---- Shared by the toolkits ----
+
+// The toolkit-known settings of one control, read and checked once for both toolkits.
+struct ControlSpec {
+  bool visible = true;
+  bool enabled = true;
+  std::string caption;
+  FontSpec font;  // the container's unless the control sets its own
+  Color foreColor = 0;
+  Color backColor = 0xFFFFFF;
+  bool transparent = false;
+  bool underline = false;
+  bool wordWrap = true;
+  TextAlignment alignment = TextAlignment::Left;
+  bool handPointer = false;
+  std::string toolTip;
+  bool checked = false;
+  int interval = 0;
+  enum class Start { Owner, Screen, Manual } startPosition = Start::Owner;
+  bool taskbar = true;
+};
+
+// The toolkit's own kinds; every other kind needs a registered factory.
+enum class KnownKind { Form, Panel, Picture, Label, ListBox, CheckBox, Timer, Hosted };
+KnownKind knownKind(std::string_view kind);
+
+// Reads the keys of a control of a known kind (only `visible` of a hosted one). Throws
+// FormError naming the control for a key its kind does not know or a value it cannot take.
+ControlSpec readControlSpec(const FormControl& control, const FontSpec& containerFont);
+
+// Checks the shape of a whole definition before anything is built: a Form at the top, controls
+// only inside Form and Panel, names unique per window, arrays of one kind, every kind known or
+// registered.
+void checkDefinition(const FormControl& root, const Forms& forms);
+
+// Where a window of the given size opens when centred over an area (the owner, or the screen's
+// work area).
+Rect centredOver(const Rect& area, int width, int height);
+
+// The next tab stop from `current` (-1: none has the focus) among stops that can take the focus,
+// wrapping round; -1 when none can.
+int nextTabStop(const std::vector<bool>& canFocus, int current, bool forward);
+
+}  // namespace tarnwick::forms
