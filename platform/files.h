@@ -15,6 +15,19 @@ enum class PathState { Exists, Missing, Unknown };
 enum class FileStatus { Ok, NotFound, AccessDenied, AlreadyExists, Failed };
 const char* fileStatusText(FileStatus status);
 
+// What a path names, seen from a folder the program keeps its own files in. Only Inside may be
+// deleted or read as one of those files: a link (Wine shows a unix symbolic link as the file it
+// points at, and deletes that file) or a name that ends up elsewhere would make the program act
+// on something the user never gave it.
+enum class PlacedFile {
+  Inside,   // a plain file whose final location lies directly in the folder's final location
+  Missing,  // nothing there
+  NotAFile, // a folder or a device
+  Link,     // a symbolic link, junction or other reparse point
+  Outside,  // a plain file whose final location is elsewhere
+  Unknown,  // could not be checked (access denied, device not ready ...)
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -26,9 +39,15 @@ class FileSystem {
   virtual FileStatus readFile(const std::string& path, std::string& bytes) = 0;
   // Creates or truncates the file and writes all bytes.
   virtual FileStatus writeFile(const std::string& path, std::string_view bytes) = 0;
+  // Creates the file only when nothing (file, folder, link) is at the path, AlreadyExists
+  // otherwise, and writes all bytes. A write that fails part-way removes the file it created:
+  // Ok leaves the whole file, anything else leaves nothing.
+  virtual FileStatus writeNewFile(const std::string& path, std::string_view bytes) = 0;
   // Opens for appending (creating the file when absent), writes, closes.
   virtual FileStatus appendFile(const std::string& path, std::string_view bytes) = 0;
   virtual FileStatus deleteFile(const std::string& path) = 0;
+  // Where the file at `path` really is, as seen from `folder` (see PlacedFile).
+  virtual PlacedFile placeInFolder(const std::string& folder, const std::string& path) = 0;
   // Names (no folder) of the plain files in `folder` matching `pattern` ("*.reg"; letter case
   // ignored), hidden and system files left out, in the order the platform lists them. A missing
   // folder gives no names and Ok.

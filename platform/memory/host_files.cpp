@@ -1,5 +1,6 @@
 #include "platform/memory/host_files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <system_error>
@@ -146,6 +147,40 @@ FileStatus HostFileSystem::appendFile(const std::string& path, std::string_view 
   return write(path, bytes, std::ios::app);
 }
 
+size_t HostFileSystem::takeSpace(size_t wanted) {
+  const size_t room = static_cast<size_t>(std::min<uint64_t>(wanted, freeSpace_));
+  if (freeSpace_ != std::numeric_limits<uint64_t>::max()) freeSpace_ -= room;
+  return room;
+}
+
+FileStatus HostFileSystem::writeNewFile(const std::string& path, std::string_view bytes) {
+  if (marked(inaccessible_, path, true) || marked(readOnly_, path, true)) {
+    return FileStatus::AccessDenied;
+  }
+  fs::path host;
+  // Found covers a folder and a dangling link too: anything at the path.
+  switch (resolve(path, host)) {
+    case Resolve::Found: return FileStatus::AlreadyExists;
+    case Resolve::BadPath: return FileStatus::Failed;
+    case Resolve::Missing: break;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(host.parent_path(), ec)) return FileStatus::NotFound;
+  // The look above is this stand-in's create-new; nothing races it in a test.
+  bool ok = false;
+  {
+    std::ofstream out(host, std::ios::binary);
+    if (!out) return FileStatus::Failed;
+    const size_t room = takeSpace(bytes.size());
+    out.write(bytes.data(), static_cast<std::streamsize>(room));
+    out.close();
+    ok = out && room == bytes.size();
+  }
+  if (ok) return FileStatus::Ok;
+  fs::remove(host, ec);
+  return FileStatus::Failed;
+}
+
 FileStatus HostFileSystem::write(const std::string& path, std::string_view bytes,
                                  std::ios::openmode mode) {
   if (marked(inaccessible_, path, true) || marked(readOnly_, path, true)) {
@@ -158,8 +193,9 @@ FileStatus HostFileSystem::write(const std::string& path, std::string_view bytes
   if (!fs::is_directory(host.parent_path(), ec)) return FileStatus::NotFound;
   std::ofstream out(host, std::ios::binary | mode);
   if (!out) return FileStatus::Failed;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return out ? FileStatus::Ok : FileStatus::Failed;
+  const size_t room = takeSpace(bytes.size());
+  out.write(bytes.data(), static_cast<std::streamsize>(room));
+  return out && room == bytes.size() ? FileStatus::Ok : FileStatus::Failed;
 }
 
 FileStatus HostFileSystem::deleteFile(const std::string& path) {
@@ -171,6 +207,30 @@ FileStatus HostFileSystem::deleteFile(const std::string& path) {
   std::error_code ec;
   if (fs::is_directory(host, ec)) return FileStatus::AccessDenied;
   return fs::remove(host, ec) ? FileStatus::Ok : FileStatus::Failed;
+}
+
+PlacedFile HostFileSystem::placeInFolder(const std::string& folder, const std::string& path) {
+  if (marked(inaccessible_, path, true) || marked(inaccessible_, folder, true)) {
+    return PlacedFile::Unknown;
+  }
+  fs::path host;
+  switch (resolve(path, host)) {
+    case Resolve::Missing: return PlacedFile::Missing;
+    case Resolve::BadPath: return PlacedFile::Unknown;
+    case Resolve::Found: break;
+  }
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(host, ec);
+  if (ec) return PlacedFile::Unknown;
+  if (fs::is_symlink(status)) return PlacedFile::Link;
+  if (!fs::is_regular_file(status)) return PlacedFile::NotAFile;
+  fs::path folderHost;
+  if (resolve(folder, folderHost) != Resolve::Found) return PlacedFile::Outside;
+  const fs::path real = fs::canonical(host, ec);
+  if (ec) return PlacedFile::Unknown;
+  const fs::path realFolder = fs::canonical(folderHost, ec);
+  if (ec) return PlacedFile::Unknown;
+  return real.parent_path() == realFolder ? PlacedFile::Inside : PlacedFile::Outside;
 }
 
 FileStatus HostFileSystem::listFiles(const std::string& folder, const std::string& pattern,

@@ -1,9 +1,12 @@
 #pragma once
 // The file-system port over a host folder: drive X: is the folder <root>/X, and names are found
 // without regard to case, as Windows finds them. Tests can mark paths hidden, read-only or
-// inaccessible, which a root-run Linux test cannot arrange with permissions.
+// inaccessible, which a root-run Linux test cannot arrange with permissions, and can fill the
+// drive so that a write stops part-way.
+#include <cstdint>
 #include <filesystem>
 #include <ios>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -20,8 +23,10 @@ class HostFileSystem final : public FileSystem {
   FileStatus createDirectory(const std::string& path) override;
   FileStatus readFile(const std::string& path, std::string& bytes) override;
   FileStatus writeFile(const std::string& path, std::string_view bytes) override;
+  FileStatus writeNewFile(const std::string& path, std::string_view bytes) override;
   FileStatus appendFile(const std::string& path, std::string_view bytes) override;
   FileStatus deleteFile(const std::string& path) override;
+  PlacedFile placeInFolder(const std::string& folder, const std::string& path) override;
   FileStatus listFiles(const std::string& folder, const std::string& pattern,
                        std::vector<std::string>& names) override;
 
@@ -31,6 +36,9 @@ class HostFileSystem final : public FileSystem {
   void setReadOnly(const std::string& path);
   // Every query at or below this path fails as "access denied".
   void setInaccessible(const std::string& path);
+  // The drive takes only this many more bytes: a write that needs more writes what fits and
+  // fails, as on a full disk.
+  void setFreeSpace(uint64_t bytes) { freeSpace_ = bytes; }
   const std::filesystem::path& root() const { return root_; }
   uint64_t existenceQueries() const { return existenceQueries_; }
 
@@ -39,10 +47,13 @@ class HostFileSystem final : public FileSystem {
   Resolve resolve(const std::string& path, std::filesystem::path& out) const;
   FileStatus write(const std::string& path, std::string_view bytes, std::ios::openmode mode);
   bool marked(const std::set<std::string>& set, const std::string& path, bool prefix) const;
+  // How many of `wanted` bytes the drive still takes; uses them up.
+  size_t takeSpace(size_t wanted);
 
   std::filesystem::path root_;
   std::set<std::string> hidden_, readOnly_, inaccessible_;  // upper-cased Windows paths
   uint64_t existenceQueries_ = 0;
+  uint64_t freeSpace_ = std::numeric_limits<uint64_t>::max();
 };
 
 }  // namespace tarnwick

@@ -117,9 +117,54 @@ class Win32FileSystem final : public FileSystem {
     return write(path, bytes, OPEN_ALWAYS, true);
   }
 
+  // CREATE_NEW refuses whatever is at the path. A failed write deletes through the handle it
+  // wrote with, so it removes exactly the file it created and nothing that took its name.
+  FileStatus writeNewFile(const std::string& path, std::string_view bytes) override {
+    UniqueFile f(CreateFileW(longPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return statusOf(GetLastError());
+    const FileStatus s = writeAll(f.get(), bytes);
+    if (s == FileStatus::Ok) return s;
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    if (!SetFileInformationByHandle(f.get(), FileDispositionInfo, &dispose, sizeof dispose)) {
+      f.reset();
+      DeleteFileW(longPath(path).c_str());
+    }
+    return s;
+  }
+
   FileStatus deleteFile(const std::string& path) override {
     if (DeleteFileW(longPath(path).c_str())) return FileStatus::Ok;
     return statusOf(GetLastError());
+  }
+
+  // Windows marks links and junctions as reparse points. Wine 8 shows a unix symbolic link to
+  // a file as a plain file and acts on its target, so the final path of the opened file, which
+  // names the target, is what tells where the file really is.
+  PlacedFile placeInFolder(const std::string& folder, const std::string& path) override {
+    const std::wstring w = longPath(path);
+    const DWORD attributes = GetFileAttributesW(w.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? PlacedFile::Missing
+                                                                              : PlacedFile::Unknown;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PlacedFile::Link;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return PlacedFile::NotAFile;
+    UniqueFile file(openForQuery(w, FILE_FLAG_OPEN_REPARSE_POINT));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file || !GetFileInformationByHandle(file.get(), &info)) return PlacedFile::Unknown;
+    // Swapped for something else since the attributes were read.
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return PlacedFile::Link;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return PlacedFile::NotAFile;
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return PlacedFile::NotAFile;
+    const std::wstring real = finalPath(file.get());
+    UniqueFile folderHandle(openForQuery(longPath(folder), FILE_FLAG_BACKUP_SEMANTICS));
+    const std::wstring realFolder = folderHandle ? finalPath(folderHandle.get()) : std::wstring();
+    if (real.empty() || realFolder.empty()) return PlacedFile::Unknown;
+    const size_t cut = real.rfind(L'\\');
+    if (cut == std::wstring::npos || cut != realFolder.size()) return PlacedFile::Outside;
+    return startsWithFolder(real, realFolder) ? PlacedFile::Inside : PlacedFile::Outside;
   }
 
   FileStatus listFiles(const std::string& folder, const std::string& pattern,
@@ -146,16 +191,45 @@ class Win32FileSystem final : public FileSystem {
     UniqueFile f(CreateFileW(longPath(path).c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
                              FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) return statusOf(GetLastError());
+    return writeAll(f.get(), bytes);
+  }
+
+  static FileStatus writeAll(HANDLE file, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
       DWORD wrote = 0;
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-      if (!::WriteFile(f.get(), bytes.data() + done, chunk, &wrote, nullptr)) {
+      if (!::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr)) {
         return statusOf(GetLastError());
       }
+      if (wrote == 0) return FileStatus::Failed;
       done += wrote;
     }
     return FileStatus::Ok;
+  }
+
+  // Opened for reading attributes only, sharing everything: looking must not get in the way of
+  // anyone, nor fail because someone else has the file open.
+  static HANDLE openForQuery(const std::wstring& path, DWORD flags) {
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
+  }
+
+  // "\\?\C:\Folder\name" with every link on the way resolved; empty on failure.
+  static std::wstring finalPath(HANDLE file) {
+    std::wstring out(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const DWORD n = GetFinalPathNameByHandleW(file, out.data(), static_cast<DWORD>(out.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      if (n == 0) return {};
+      if (n < out.size()) {
+        out.resize(n);
+        return out;
+      }
+      out.resize(n);  // n counts the terminating NUL when the buffer was too small
+    }
+    return {};
   }
 
   bool wow64Process_ = false;
