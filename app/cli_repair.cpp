@@ -171,7 +171,10 @@ int runRepairCommand(const std::vector<std::string>& args, Ports& ports, Console
     }
     console.err(line + "\n");
   }
-  return (report.failed != 0 || report.historyFailed) ? kExitRepairIncomplete : kExitOk;
+  // One code for the first step of the work that went wrong: the backup (above), the
+  // deletions and history.log, then ro.ini. The repair has shown every failure already.
+  if (report.failed != 0 || report.historyFailed) return kExitRepairIncomplete;
+  return report.recordsFailed ? kExitFileFailed : kExitOk;
 }
 
 int runBackupsCommand(const std::vector<std::string>& args, Ports& ports, Console& console) {
@@ -229,16 +232,19 @@ int runBackupsCommand(const std::vector<std::string>& args, Ports& ports, Consol
     return kExitNoSuchBackup;
   }
 
+  // A listed name that is a link, a folder or a file elsewhere names no backup file.
   if (action == "delete") {
     switch (manager.deleteBackup(selected)) {
       case DeleteOutcome::Deleted: return kExitOk;
       case DeleteOutcome::Declined:
         console.err(consoleText(text::kCancelled));
         return kExitDeclined;
+      case DeleteOutcome::Refused: return kExitNoSuchBackup;
       default: return kExitFileFailed;
     }
   }
 
+  if (!manager.checkRow(*selected)) return kExitNoSuchBackup;
   const std::string path = manager.fullPath(*selected);
   if (messages.show({MessageIcon::Question, MessageButtons::YesNo,
                      text::kConfirmImport + std::string(text::kLineBreak) + path}) !=
@@ -246,10 +252,10 @@ int runBackupsCommand(const std::vector<std::string>& args, Ports& ports, Consol
     console.err(consoleText(text::kCancelled));
     return kExitDeclined;
   }
+  if (!manager.checkRow(*selected)) return kExitNoSuchBackup;
   const ImportReport report = ImportRegBackup(ports, path);
   messages.show(importResultMessage(report, path));
-  return report.status == ImportStatus::Restored && report.failures == 0 ? kExitOk
-                                                                         : kExitRestoreFailed;
+  return report.status == ImportStatus::Restored ? kExitOk : kExitRestoreFailed;
 }
 
 int runSettingsCommand(const std::vector<std::string>& args, Ports& ports, Console& console) {
@@ -262,11 +268,12 @@ int runSettingsCommand(const std::vector<std::string>& args, Ports& ports, Conso
       return kExitFileFailed;
     }
   }
-  const std::string stored = ReadIniString(ports.profile, appFilePath(ports.system, kIniFileName),
-                                           kSectionSettings, kKeyBackupBeforeFix);
-  std::string line = std::string(text::kBackupBeforeFixCaption) + "：" +
-                     (LoadBackupCheckBox(ports) ? text::kYes : text::kNo);
-  if (stored != "0" && stored != "1") line += text::kStoredValueInvalid;
+  // The very reading the repair and the check box go by.
+  const BackupBeforeFixReading setting =
+      ReadBackupBeforeFixSetting(ports.profile, appFilePath(ports.system, kIniFileName));
+  std::string line =
+      std::string(text::kBackupBeforeFixCaption) + "：" + (setting.on ? text::kYes : text::kNo);
+  if (!setting.valid) line += text::kStoredValueInvalid;
   console.out(line + "\n");
   return kExitOk;
 }

@@ -20,28 +20,51 @@ class BackupPageObserver : public MessageSink {
 };
 
 enum class ImportStatus {
-  Restored,    // parsed; values written (see failures)
-  Unreadable,  // the file could not be read
-  Malformed,   // the file does not parse: nothing was written
-  NotABackup,  // it deletes keys or values, which no backup does: nothing was written
+  Restored,     // every value of the file now holds the file's type and bytes
+  Unreadable,   // the file could not be read: nothing was written
+  Malformed,    // the file does not parse: nothing was written
+  NotABackup,   // it deletes keys or values, which no backup does: nothing was written
+  NotRestored,  // a value could not be read or written: what was written before it was put back
 };
 
 struct ImportReport {
   ImportStatus status = ImportStatus::Restored;
+  // Restored: the values of the file, and how many of them already held the file's type and
+  // bytes and were left untouched.
   size_t valuesRestored = 0;
-  size_t failures = 0;
-  std::string firstFailure;
+  size_t valuesUnchanged = 0;
+  // NotRestored: the first failure ("HKEY_CURRENT_USER\X\name: access denied"), the values
+  // written before it, and those of them that could not be put back as they were.
+  std::string failure;
+  size_t valuesWritten = 0;
+  size_t valuesNotPutBack = 0;
+  std::string firstPutBackFailure;
+  // Keys the import had to create. They stay when the import is undone: a key cannot be
+  // removed without knowing that nothing else has been put in it meanwhile.
+  size_t keysCreated = 0;
   RegParseError error;
 };
 
-// Reads, parses and checks the whole file before the first registry write, then writes every
-// value it holds, creating keys as needed.
+// Reads, parses and checks the whole file, then reads what every value it names holds now,
+// all before the first registry write. Then it writes every value that differs from the file,
+// creating keys as needed; if one write fails it puts every value already written back as it
+// was (deleting those that did not exist) and reports NotRestored. A value that already holds
+// the file's type and bytes is not written, so a key that may not be written to but already
+// holds what the file says restores fine.
 ImportReport ImportRegBackup(Ports& ports, const std::string& path);
 
-enum class DeleteOutcome { NothingToDelete, NoSelection, Declined, Deleted, Failed };
+enum class DeleteOutcome {
+  NothingToDelete,
+  NoSelection,
+  Declined,
+  Deleted,
+  Refused,  // the row is no plain file in RegBackups (see checkRow): nothing deleted
+  Failed,
+};
 enum class RestoreOutcome {
   NothingToRestore,
   NoSelection,
+  Refused,        // the row is no plain file in RegBackups (see checkRow): nothing done
   HandedToShell,  // the shell took it; what the handler does is not observed
   ShellFailed,    // the shell refused for a reason other than a missing handler
   Declined,       // no handler, and the user did not want the program to import it
@@ -64,6 +87,12 @@ class BackupManager {
   // happened; Restore leaves the list as it is.
   DeleteOutcome deleteBackup(std::optional<size_t> selected);
   RestoreOutcome restoreBackup(std::optional<size_t> selected, ImportReport* import = nullptr);
+
+  // Whether the file of a row may be deleted or restored: only a plain file (not a link, a
+  // folder or a name that leads elsewhere) that lies in RegBackups, or nothing at all (already
+  // gone). Otherwise shows why not and returns false. Delete and Restore ask it before their
+  // question and again before they act, as the question may stay open for any time.
+  bool checkRow(size_t row);
 
  private:
   bool validSelection(std::optional<size_t> selected) const {

@@ -16,18 +16,30 @@ bool WriteIniString(ProfileStore& profile, const std::string& file, const std::s
   return profile.writeString(file, section, key, value);
 }
 
-bool BackupBeforeFixIsOn(const std::string& storedText) {
-  std::string_view digits = storedText;
-  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
-  if (digits.empty()) return true;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return true;
+BackupBeforeFixReading ReadBackupBeforeFixText(std::string_view storedText) {
+  const std::string trimmed = trimSpaces(storedText);
+  std::string_view digits = trimmed;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return {true, false};
   }
-  return digits.find_first_not_of('0') != std::string_view::npos;
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos) return {false, true};  // a zero, however spelt
+  const bool one = !negative && digits.substr(first) == "1";
+  return {true, one};
+}
+
+bool BackupBeforeFixIsOn(const std::string& storedText) {
+  return ReadBackupBeforeFixText(storedText).on;
 }
 
 bool ReadBackupBeforeFix(ProfileStore& profile, const std::string& file) {
-  return BackupBeforeFixIsOn(ReadIniString(profile, file, kSectionSettings, kKeyBackupBeforeFix));
+  return ReadBackupBeforeFixSetting(profile, file).on;
+}
+
+BackupBeforeFixReading ReadBackupBeforeFixSetting(ProfileStore& profile, const std::string& file) {
+  return ReadBackupBeforeFixText(ReadIniString(profile, file, kSectionSettings, kKeyBackupBeforeFix));
 }
 
 }  // namespace tarnwick
