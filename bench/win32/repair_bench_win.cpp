@@ -64,9 +64,7 @@ int wmain() {
       f.root = "HKEY_CURRENT_USER";
       f.key = keyPath(base, k) + "\\" + valueName(v);
       f.value = dataText(k, v);
-      f.rootKey = kHkeyCurrentUser;
-      f.keyPath = keyPath(base, k);
-      f.valueName = valueName(v);
+      f.id = {kHkeyCurrentUser, utf8ToUtf16(keyPath(base, k)), utf8ToUtf16(valueName(v))};
       f.type = kRegSz;
       f.lFound = 2;
       rows.push_back(std::move(f));
@@ -91,8 +89,8 @@ int wmain() {
     start = real.system.monotonicSeconds();
     for (const auto& f : rows) {
       RegKey key;
-      if (real.registry.openKey(kHkeyCurrentUser, utf8ToUtf16(f.keyPath), RegAccess::Write, key) == RegStatus::Ok) {
-        real.registry.deleteValue(key, utf8ToUtf16(f.valueName));
+      if (real.registry.openKey(kHkeyCurrentUser, f.id.keyPath, RegAccess::Write, key) == RegStatus::Ok) {
+        real.registry.deleteValue(key, f.id.valueName);
       }
     }
     bestBare = std::min(bestBare, real.system.monotonicSeconds() - start);
@@ -104,8 +102,8 @@ int wmain() {
     for (const auto& f : rows) {
       RegKey key;
       RegValue value;
-      if (real.registry.openKey(kHkeyCurrentUser, utf8ToUtf16(f.keyPath), RegAccess::Write, key) == RegStatus::Ok) {
-        real.registry.queryValue(key, utf8ToUtf16(f.valueName), value);
+      if (real.registry.openKey(kHkeyCurrentUser, f.id.keyPath, RegAccess::Write, key) == RegStatus::Ok) {
+        real.registry.queryValue(key, f.id.valueName, value);
       }
     }
     bestReread = std::min(bestReread, real.system.monotonicSeconds() - start);

@@ -56,7 +56,7 @@ TEST_F(Win32Scan, WalksRealKeysWithTheirEventsInOrder) {
   // Names in sorted order: Windows lists values as created, Wine sorted by name.
   setText("", "a first", "C:\\a.exe");
   set("", "b big", kRegBinary, std::vector<uint8_t>(5000, 0x41));
-  setText("", "c after big", "C:\\never.exe");
+  setText("", "c after big", "C:\\after.exe");
   setText("子键 ü", "名字 C:", "C:\\程序\\тест.exe");  // outside any single narrow code page
   set("Multi", "m", kRegMultiSz, textToUtf16leBytes(std::u16string(u"C:\\one.exe\0C:\\two.exe\0", 22), true));
   set("Multi", "d", kRegDword, {26, 0, 0, 0});
@@ -70,6 +70,7 @@ TEST_F(Win32Scan, WalksRealKeysWithTheirEventsInOrder) {
   const std::string b = "HKEY_CURRENT_USER|" + base_;
   const std::vector<std::string> expected = {
       b + "\\a first|C:\\a.exe|2",
+      b + "\\c after big|C:\\after.exe|2",  // a value too large is passed over alone
       b + "\\Multi\\m|C:\\one.exe|2",
       b + "\\子键 ü\\名字 C:|C:\\程序\\тест.exe|1",
       b + "\\子键 ü\\名字 C:|C:\\程序\\тест.exe|2",
