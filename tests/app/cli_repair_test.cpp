@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/cli.h"
 #include "platform/text.h"
 #include "repair/settings_store.h"
@@ -125,6 +127,80 @@ TEST_F(CliRepair, SettingsShowAndChangeTheBackupSwitch) {
   // The setting decides the repair's backup.
   EXPECT_EQ(run({"repair", "--yes"}), kExitOk);
   EXPECT_EQ(console.out_.find("Backup file:"), std::string::npos);
+}
+
+TEST_F(CliRepair, AFixedCountThatCannotBeStoredIsReportedAndExits10) {
+  world.touch(kIni, "[Records]\r\nFixedCount=5\r\n");
+  world.files.setReadOnly(kIni);
+  EXPECT_EQ(run({"repair", "--yes", "--no-backup"}), kExitFileFailed);
+  EXPECT_NE(console.err_.find("无法把修复个数写入设置文件：C:\\Tarnwick\\ro.ini"), std::string::npos)
+      << console.err_;
+  EXPECT_FALSE(present("gone"));
+  EXPECT_EQ(ReadIniString(world.profile, kIni, "Records", "FixedCount"), "5");
+
+  // Values left in the registry weigh more than a record: 7, with both failures reported.
+  world.files.deleteFile("C:\\Tarnwick\\history.log");
+  SetUp();
+  world.registry.denyAccess(kHkeyCurrentUser, "Software\\A", RegAccess::Write);
+  EXPECT_EQ(run({"repair", "--yes", "--no-backup"}), kExitRepairIncomplete);
+  EXPECT_NE(console.err_.find("修复失败  HKEY_CURRENT_USER\\Software\\A\\gone"), std::string::npos);
+  EXPECT_NE(console.err_.find("无法把修复个数写入设置文件："), std::string::npos) << console.err_;
+}
+
+// What `settings` shows is what the repair then does, for every stored text.
+TEST_F(CliRepair, SettingsSayWhatTheRepairWillDo) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"0", "修复错误前进行备份：否\n"},
+      {"00", "修复错误前进行备份：否\n"},
+      {"-0", "修复错误前进行备份：否\n"},
+      {"1", "修复错误前进行备份：是\n"},
+      {"2", "修复错误前进行备份：是（ro.ini 中的值无效或未设置，按“是”处理）\n"},
+      {"", "修复错误前进行备份：是（ro.ini 中的值无效或未设置，按“是”处理）\n"},
+      {"abc", "修复错误前进行备份：是（ro.ini 中的值无效或未设置，按“是”处理）\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.stored + "\"");
+    world.files.deleteFile("C:\\Tarnwick\\history.log");  // or the scan skips what was repaired
+    SetUp();
+    world.touch(kIni, std::string("[Settings]\r\nBackupBeforeFix=") + c.stored + "\r\n");
+    ASSERT_EQ(run({"settings"}), kExitOk);
+    EXPECT_EQ(console.out_, c.shown);
+    const bool shownOn = console.out_.find("：是") != std::string::npos;
+    ASSERT_EQ(run({"repair", "--yes"}), kExitOk);
+    EXPECT_EQ(console.out_.find("Backup file:") != std::string::npos, shownOn);
+  }
+}
+
+// Wine shows a unix symbolic link as a plain file and deletes the file it points at; a link in
+// RegBackups is refused, whatever it points at, and so is the restore of one.
+TEST_F(CliRepair, ALinkInTheBackupFolderIsNeitherDeletedNorRestored) {
+  world.touch("C:\\Elsewhere\\precious.reg",
+              "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Planted]\r\n\"v\"=\"x\"\r\n");
+  world.files.createDirectory("C:\\Tarnwick\\RegBackups");
+  const std::filesystem::path link = world.files.hostPath("C:\\Tarnwick\\RegBackups") / "link.reg";
+  std::error_code ec;
+  std::filesystem::create_symlink(world.files.hostPath("C:\\Elsewhere\\precious.reg"), link, ec);
+  // Wine's CreateSymbolicLinkW makes nothing; the Wine tests make a unix link instead.
+  if (ec || !std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) {
+    GTEST_SKIP() << "this host makes no links";
+  }
+  ASSERT_EQ(run({"backups"}), kExitOk);
+  EXPECT_EQ(console.out_, "link.reg\n");  // still listed
+
+  const std::string refused = "这是一个链接，不是备份文件，未作任何修改：C:\\Tarnwick\\RegBackups\\link.reg";
+  for (const char* action : {"delete", "restore"}) {
+    SCOPED_TRACE(action);
+    EXPECT_EQ(run({"backups", action, "link.reg", "--yes"}), kExitNoSuchBackup);
+    EXPECT_NE(console.err_.find(refused), std::string::npos) << console.err_;
+    EXPECT_EQ(console.out_, "");  // not even asked
+    EXPECT_EQ(world.readFile("C:\\Elsewhere\\precious.reg").substr(0, 8), "REGEDIT4");
+    EXPECT_TRUE(std::filesystem::is_symlink(world.files.hostPath("C:\\Tarnwick\\RegBackups\\link.reg")));
+    EXPECT_FALSE(world.registry.hasValue(kHkeyCurrentUser, "Software\\Planted", "v"));
+  }
 }
 
 TEST_F(CliRepair, NothingToRepair) {
