@@ -24,13 +24,15 @@ class CommandWidget : public Base {
   virtual Command& control() const = 0;
   // Once the control exists: its Click becomes the widget's onClick.
   void connect() { control().setEvents(&relay_); }
+  // Runs onClick; a toolkit whose dispatch must not be unwound wraps it.
+  virtual void raiseClick() {
+    if (this->onClick) this->onClick();
+  }
 
  private:
   struct Relay final : CommandEvents {
     explicit Relay(CommandWidget& widget) : owner(widget) {}
-    void onClick() override {
-      if (owner.onClick) owner.onClick();
-    }
+    void onClick() override { owner.raiseClick(); }
     CommandWidget& owner;
   };
   Relay relay_{*this};

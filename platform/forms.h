@@ -106,6 +106,7 @@ using ImagePtr = std::shared_ptr<Image>;
 
 class Control {
  public:
+  static constexpr const char* kKind = "control";
   virtual ~Control() = default;
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
@@ -126,6 +127,7 @@ class Control {
 
 class Widget : public Control {
  public:
+  static constexpr const char* kKind = "widget";
   // The widget's own flags: a visible widget inside a hidden panel is still visible().
   virtual bool visible() const = 0;
   virtual void setVisible(bool visible) = 0;

@@ -62,6 +62,7 @@ std::unique_ptr<ButtonWindow> ButtonWindow::create(HWND parent, int id, const Re
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), self.get());
   if (!hwnd) return nullptr;
   self->command_.load(settings);  // throws for bad settings; the destructor removes the window
+  SetWindowTextW(hwnd, toWide(self->command_.caption()).c_str());
   self->loaded_ = true;
   self->sizeToClient();
   return self;
@@ -278,10 +279,15 @@ void ButtonWindow::enableWindow(bool enabled) {
   if (hwnd_) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
 }
 
+void ButtonWindow::propertyChanged(const char* name) {
+  if (hwnd_ && lstrcmpA(name, "Caption") == 0) SetWindowTextW(hwnd_, toWide(command_.caption()).c_str());
+}
+
+// Tab order runs through the whole window, into panels (WS_EX_CONTROLPARENT) and out of them.
 void ButtonWindow::moveFocus(bool forward) {
-  HWND parent = GetParent(hwnd_);
-  if (!parent) return;
-  HWND next = GetNextDlgTabItem(parent, hwnd_, forward ? FALSE : TRUE);
+  HWND root = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr;
+  if (!root || root == hwnd_) return;
+  HWND next = GetNextDlgTabItem(root, hwnd_, forward ? FALSE : TRUE);
   if (next && next != hwnd_) SetFocus(next);
 }
 

@@ -55,7 +55,8 @@ class ButtonWindow final : public ButtonHost {
   void presentNow() override;
   bool isDefaultButton() override;
   void setAccessKey(const std::string& key) override { accessKey_ = key; }
-  void propertyChanged(const char*) override {}
+  // Keeps the window text equal to the caption, for screen readers and window searches.
+  void propertyChanged(const char* name) override;
   bool designMode() override { return false; }
   uint64_t windowHandle() override { return reinterpret_cast<uint64_t>(hwnd_); }
   FontSpec ambientFont() override;

@@ -12,11 +12,12 @@ RECT toRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
-UniqueHfont createFont(const FontSpec& font) {
+UniqueHfont createFont(const FontSpec& font, bool underline) {
   LOGFONTW lf{};
   lf.lfHeight = -static_cast<LONG>(std::lround(font.size * 96.0 / 72.0));
   lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = font.italic ? TRUE : FALSE;
+  lf.lfUnderline = underline ? TRUE : FALSE;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = DEFAULT_QUALITY;
   std::wstring name = toWide(font.name);

@@ -49,6 +49,6 @@ class GdiSurface final : public Surface {
 };
 
 // A GDI font for a font description at 96 dots per inch; empty if the system refuses it.
-UniqueHfont createFont(const FontSpec& font);
+UniqueHfont createFont(const FontSpec& font, bool underline = false);
 
 }  // namespace tarnwick
