@@ -46,6 +46,54 @@ void snapshot(Registry& reg, const std::string& path, Snapshot& out) {
   for (const auto& c : children) snapshot(reg, path + "\\" + c, out);
 }
 
+// While it lives, everyone may read the key but nobody set or delete its values.
+class WriteDeniedKey {
+ public:
+  explicit WriteDeniedKey(const std::string& path) : path_(toWide(path)) {
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, WRITE_DAC | KEY_WOW64_64KEY, &key_),
+              ERROR_SUCCESS);
+    setAccess(KEY_READ | WRITE_DAC | DELETE);
+  }
+  ~WriteDeniedKey() {
+    setAccess(KEY_ALL_ACCESS);
+    if (key_ != nullptr) RegCloseKey(key_);
+  }
+  WriteDeniedKey(const WriteDeniedKey&) = delete;
+  WriteDeniedKey& operator=(const WriteDeniedKey&) = delete;
+
+  // What opening the key for setting values answers: ERROR_ACCESS_DENIED where the platform
+  // enforces the key's security.
+  LONG probe() const {
+    HKEY probe = nullptr;
+    const LONG rc = RegOpenKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &probe);
+    if (probe != nullptr) RegCloseKey(probe);
+    return rc;
+  }
+
+ private:
+  void setAccess(DWORD rights) {
+    if (key_ == nullptr) return;
+    EXPLICIT_ACCESS_W ea{};
+    ea.grfAccessPermissions = rights;
+    ea.grfAccessMode = SET_ACCESS;
+    ea.grfInheritance = NO_INHERITANCE;
+    ea.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    ea.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    wchar_t everyone[] = L"EVERYONE";
+    ea.Trustee.ptstrName = everyone;
+    PACL acl = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &ea, nullptr, &acl), ERROR_SUCCESS);
+    SECURITY_DESCRIPTOR sd;
+    InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
+    EXPECT_EQ(RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, &sd), ERROR_SUCCESS);
+    LocalFree(acl);
+  }
+
+  std::wstring path_;
+  HKEY key_ = nullptr;
+};
+
 class Win32RepairRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -204,38 +252,8 @@ TEST_F(Win32RepairRoundTrip, WithoutAHandlerTheShellSaysSo) {
 TEST_F(Win32RepairRoundTrip, AKeyWithoutRightsIsReportedNotLoggedNotCounted) {
   setText("Locked", u"v", u"C:\\TarnwickMissing\\locked.exe");
   setText("Open", u"v", u"C:\\TarnwickMissing\\open.exe");
-  const std::wstring lockedPath = toWide(base_ + "\\Locked");
-  HKEY locked = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, lockedPath.c_str(), 0, WRITE_DAC | KEY_WOW64_64KEY, &locked),
-            ERROR_SUCCESS);
-  auto setAccess = [&](DWORD rights) {
-    EXPLICIT_ACCESS_W ea{};
-    ea.grfAccessPermissions = rights;
-    ea.grfAccessMode = SET_ACCESS;
-    ea.grfInheritance = NO_INHERITANCE;
-    ea.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
-    ea.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-    wchar_t everyone[] = L"EVERYONE";
-    ea.Trustee.ptstrName = everyone;
-    PACL acl = nullptr;
-    ASSERT_EQ(SetEntriesInAclW(1, &ea, nullptr, &acl), ERROR_SUCCESS);
-    SECURITY_DESCRIPTOR sd;
-    InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
-    SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
-    EXPECT_EQ(RegSetKeySecurity(locked, DACL_SECURITY_INFORMATION, &sd), ERROR_SUCCESS);
-    LocalFree(acl);
-  };
-  setAccess(KEY_READ | WRITE_DAC | DELETE);
-  struct Unlock {
-    std::function<void()> f;
-    ~Unlock() { f(); }
-  } unlock{[&] {
-    setAccess(KEY_ALL_ACCESS);
-    RegCloseKey(locked);
-  }};
-  HKEY probe = nullptr;
-  const LONG rc = RegOpenKeyExW(HKEY_CURRENT_USER, lockedPath.c_str(), 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &probe);
-  if (probe) RegCloseKey(probe);
+  WriteDeniedKey locked(base_ + "\\Locked");
+  const LONG rc = locked.probe();
   if (rc == ERROR_SUCCESS) GTEST_SKIP() << "Wine does not enforce the key's security here";
   ASSERT_EQ(rc, ERROR_ACCESS_DENIED);
 
@@ -262,6 +280,51 @@ TEST_F(Win32RepairRoundTrip, AKeyWithoutRightsIsReportedNotLoggedNotCounted) {
   snapshot(registry(), base_, left);
   EXPECT_EQ(left.count({base_ + "\\Locked", u"v"}), 1u);
   EXPECT_EQ(left.count({base_ + "\\Open", u"v"}), 0u);
+}
+
+// A restore that meets a key it may not write puts back every value it wrote before; a value
+// that already holds the file's type and bytes is not written, so such a key restores fine
+// when it holds what the file says.
+TEST_F(Win32RepairRoundTrip, ARestoreThatCannotWriteEverythingPutsBackWhatItWrote) {
+  setText("Open", u"a", u"old");
+  setText("Locked", u"v", u"same");
+  WriteDeniedKey locked(base_ + "\\Locked");
+  const LONG rc = locked.probe();
+  if (rc == ERROR_SUCCESS) GTEST_SKIP() << "Wine does not enforce the key's security here";
+  ASSERT_EQ(rc, ERROR_ACCESS_DENIED);
+
+  RelocatedSystemInfo system(platform_.ports().system, appFolder_);
+  Ports ports{platform_.ports().registry, platform_.ports().files, platform_.ports().profile, system,
+              platform_.ports().codePage};
+  const std::string key = "HKEY_CURRENT_USER\\" + base_;
+  const std::string file = appFolder_ + "\\b.reg";
+  ASSERT_EQ(ports.files.writeFile(file, "REGEDIT4\r\n\r\n[" + key + "\\Open]\r\n\"a\"=\"new\"\r\n\"b\"=\"added\"\r\n"
+                                        "\r\n[" + key + "\\New]\r\n\"n\"=\"x\"\r\n"
+                                        "\r\n[" + key + "\\Locked]\r\n\"v\"=\"same\"\r\n\"w\"=\"z\"\r\n"),
+            FileStatus::Ok);
+  Snapshot before;
+  snapshot(registry(), base_, before);
+  ImportReport report = ImportRegBackup(ports, file);
+  EXPECT_EQ(report.status, ImportStatus::NotRestored);
+  EXPECT_EQ(report.failure, key + "\\Locked: access denied");
+  EXPECT_EQ(report.valuesWritten, 3u);
+  EXPECT_EQ(report.valuesNotPutBack, 0u);
+  EXPECT_EQ(report.keysCreated, 1u);  // the new key stays, empty
+  Snapshot after;
+  snapshot(registry(), base_, after);
+  EXPECT_EQ(after, before);
+
+  ASSERT_EQ(ports.files.writeFile(file, "REGEDIT4\r\n\r\n[" + key + "\\Locked]\r\n\"v\"=\"same\"\r\n"
+                                        "\r\n[" + key + "\\Open]\r\n\"a\"=\"new\"\r\n"),
+            FileStatus::Ok);
+  report = ImportRegBackup(ports, file);
+  EXPECT_EQ(report.status, ImportStatus::Restored);
+  EXPECT_EQ(report.valuesRestored, 2u);
+  EXPECT_EQ(report.valuesUnchanged, 1u);
+  Snapshot restored;
+  snapshot(registry(), base_, restored);
+  EXPECT_EQ((restored[{base_ + "\\Open", u"a"}]), (std::pair<uint32_t, std::vector<uint8_t>>{
+                                                      kRegSz, textToUtf16leBytes(u"new", true)}));
 }
 
 }  // namespace
