@@ -25,8 +25,8 @@ constexpr const char* kUsage =
     "exit codes: 0 done (a scan with or without findings), 2 bad command line, 3 the scan\n"
     "failed, 4 the system drive could not be determined, 5 answered no: nothing changed,\n"
     "6 the backup failed: nothing deleted, 7 some values not repaired or history.log not\n"
-    "written, 8 no such backup file, 9 the backup not (fully) restored, 10 ro.ini or a\n"
-    "backup file not written or deleted.\n";
+    "written, 8 no such backup file (or a link, a folder or a file outside RegBackups),\n"
+    "9 the backup not (fully) restored, 10 ro.ini or a backup file not written or deleted.\n";
 
 std::string usage() {
   const std::string text = kUsage;
