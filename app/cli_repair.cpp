@@ -164,7 +164,7 @@ int runRepairCommand(const std::vector<std::string>& args, Ports& ports, Console
   if (report.outcome == RepairOutcome::BackupFailed) return kExitBackupFailed;
   // The rows that were not deleted, with the reason, so the user can act on them.
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list.mark(i) != RowMark::Failed && list.mark(i) != RowMark::Skipped) continue;
+    if (list.mark(i) == RowMark::None || list.mark(i) == RowMark::Repaired) continue;
     std::string line = list.errorColumnText(i) + "  " + list.row(i).root + "\\" + list.row(i).key;
     for (const auto& f : report.failures) {
       if (f.row == i) line += std::string("  (") + regStatusText(f.status) + ")";
@@ -173,7 +173,9 @@ int runRepairCommand(const std::vector<std::string>& args, Ports& ports, Console
   }
   // One code for the first step of the work that went wrong: the backup (above), the
   // deletions and history.log, then ro.ini. The repair has shown every failure already.
-  if (report.failed != 0 || report.historyFailed) return kExitRepairIncomplete;
+  if (report.failed != 0 || !report.notBackedUp.empty() || report.historyFailed) {
+    return kExitRepairIncomplete;
+  }
   return report.recordsFailed ? kExitFileFailed : kExitOk;
 }
 

@@ -129,6 +129,18 @@ TEST_F(CliRepair, SettingsShowAndChangeTheBackupSwitch) {
   EXPECT_EQ(console.out_.find("Backup file:"), std::string::npos);
 }
 
+// No backup file can hold a name with a NUL, so with the backup on that value stays: a value
+// not repaired, listed with its mark.
+TEST_F(CliRepair, AValueTheBackupCannotHoldIsListedAndExits7) {
+  world.registry.setRaw({kHkeyCurrentUser, u"Software\\B", u"nul\0x"s}, kRegSz,
+                        textToUtf16leBytes(u"C:\\Gone\\b.exe", true));
+  EXPECT_EQ(run({"repair", "--yes", "--backup"}), kExitRepairIncomplete);
+  EXPECT_NE(console.err_.find("未备份，未修复  HKEY_CURRENT_USER\\Software\\B\\nul<U+0000>x\n"), std::string::npos)
+      << console.err_;
+  EXPECT_FALSE(present("gone"));
+  EXPECT_TRUE(world.registry.hasValue({kHkeyCurrentUser, u"Software\\B", u"nul\0x"s}));
+}
+
 TEST_F(CliRepair, AFixedCountThatCannotBeStoredIsReportedAndExits10) {
   world.touch(kIni, "[Records]\r\nFixedCount=5\r\n");
   world.files.setReadOnly(kIni);
