@@ -118,17 +118,26 @@ class Win32FileSystem final : public FileSystem {
   }
 
   // CREATE_NEW refuses whatever is at the path. A failed write deletes through the handle it
-  // wrote with, so it removes exactly the file it created and nothing that took its name.
+  // wrote with, so it removes exactly the file it created and nothing that took its name since;
+  // by name only where the handle cannot.
   FileStatus writeNewFile(const std::string& path, std::string_view bytes) override {
-    UniqueFile f(CreateFileW(longPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f) return statusOf(GetLastError());
+    const std::wstring w = longPath(path);
+    UniqueFile f(CreateFileW(w.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) {
+      // A file waiting to be deleted answers "access denied", yet its name is taken.
+      const DWORD error = GetLastError();
+      if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(w.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return FileStatus::AlreadyExists;
+      }
+      return statusOf(error);
+    }
     const FileStatus s = writeAll(f.get(), bytes);
     if (s == FileStatus::Ok) return s;
     FILE_DISPOSITION_INFO dispose{TRUE};
     if (!SetFileInformationByHandle(f.get(), FileDispositionInfo, &dispose, sizeof dispose)) {
       f.reset();
-      DeleteFileW(longPath(path).c_str());
+      DeleteFileW(w.c_str());
     }
     return s;
   }
