@@ -1,6 +1,7 @@
 #include "repair/backup_writer.h"
 
 #include "platform/text.h"
+#include "repair/backup_file.h"
 #include "scan/scan_session.h"
 
 namespace tarnwick {
@@ -162,9 +163,10 @@ BackupResult WriteRegBackup(Ports& ports, const ErrorList& list) {
   }
   const std::string bytes =
       encodeRegLines(formatLines(saved, result.form, ports.codePage), result.form, ports.codePage);
-  result.path = joinPath(folder, "Backup (" + BackupStamp(ports.system.generalDateTimeText()) + ").reg");
-  if (ports.files.writeFile(result.path, bytes) != FileStatus::Ok) {
-    ports.files.deleteFile(result.path);
+  const BackupFileResult file =
+      WriteNewBackupFile(ports, folder, BackupStamp(ports.system.generalDateTimeText()), bytes);
+  result.path = file.path;
+  if (file.status != BackupFileStatus::Written) {
     result.status = BackupStatus::WriteFailed;
     return result;
   }

@@ -78,15 +78,18 @@ TEST(WriteRegBackup, OrdinaryRowsComeOutExactlyInTheRegedit4Layout) {
             "@=\"C:\\\\Gone\\\\a.exe\"\r\n");
 }
 
-TEST(WriteRegBackup, EmptyListAndRepeatedBackupsInOneSecond) {
+TEST(WriteRegBackup, EmptyListAndTwoBackupsInOneSecond) {
   PortableWorld world;
   EXPECT_EQ(WriteRegBackup(world.ports(), ErrorList()).status, BackupStatus::Written);
   EXPECT_EQ(world.readFile(kBackupPath), "REGEDIT4\r\n");
-  // The folder is reused, and the same second gives the same name: the file is replaced.
+  // The folder is reused, and the same second gives the next free name: no backup replaces
+  // another.
   world.registry.setString(kHkeyCurrentUser, "K", "v", "C:\\Gone\\a.exe");
-  EXPECT_EQ(WriteRegBackup(world.ports(), ErrorList({row("K", "v", "C:\\Gone\\a.exe")})).status,
-            BackupStatus::Written);
-  EXPECT_EQ(world.readFile(kBackupPath), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"v\"=\"C:\\\\Gone\\\\a.exe\"\r\n");
+  const BackupResult second = WriteRegBackup(world.ports(), ErrorList({row("K", "v", "C:\\Gone\\a.exe")}));
+  EXPECT_EQ(second.status, BackupStatus::Written);
+  EXPECT_EQ(second.path, "C:\\Tarnwick\\RegBackups\\Backup (2026-12-13 9;05;07) (2).reg");
+  EXPECT_EQ(world.readFile(kBackupPath), "REGEDIT4\r\n");
+  EXPECT_EQ(world.readFile(second.path), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"v\"=\"C:\\\\Gone\\\\a.exe\"\r\n");
 }
 
 // Every value comes back with its type and bytes through the program's own importer, and an
