@@ -345,6 +345,7 @@ class ControlFactory {
   virtual std::unique_ptr<Widget> create(const HostedControlSite& site) = 0;
 };
 
+// The toolkit outlives every window it loaded (the windows use its fonts and its clock).
 class Forms {
  public:
   virtual ~Forms() = default;

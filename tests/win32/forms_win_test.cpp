@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "controls/win32/command_factory_win.h"
+#include "platform/memory/headless_forms.h"
+#include "support/headless_command.h"
 #include "platform/memory/png_writer.h"
 #include "platform/win32/gdi_surface_win.h"
 #include "platform/win32/wide_win.h"
@@ -226,6 +228,48 @@ TEST_F(FormsWinTest, ControlsAreChildWindowsFoundByTheirCaption) {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_EQ(b.left, work.left + (work.right - work.left - 420) / 2);
   EXPECT_EQ(GetWindowLongPtrW(form(), GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
+  EXPECT_TRUE(GetWindowLongPtrW(form(), GWL_EXSTYLE) & WS_EX_APPWINDOW);  // its taskbar button
+}
+
+// The headless toolkit builds the same window from the same text, so tests of window logic see
+// the real layout.
+TEST_F(FormsWinTest, TheHeadlessToolkitBuildsTheSameWindow) {
+  HeadlessForms headless;
+  testing::HeadlessCommandFactory commands;
+  headless.registerControl("Command", commands);
+  auto twin = headless.loadWindow(kWindow);
+  twin->show();
+  const auto& real = window_->controls();
+  const auto& built = twin->controls();
+  ASSERT_EQ(real.size(), built.size());
+  for (size_t i = 1; i < real.size(); ++i) {  // the window itself is placed on different screens
+    SCOPED_TRACE(real[i]->name());
+    EXPECT_EQ(real[i]->name(), built[i]->name());
+    EXPECT_EQ(real[i]->kind(), built[i]->kind());
+    EXPECT_EQ(real[i]->index(), built[i]->index());
+    auto* a = dynamic_cast<Widget*>(real[i]);
+    auto* b = dynamic_cast<Widget*>(built[i]);
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (!a) continue;
+    EXPECT_EQ(a->bounds(), b->bounds());
+    EXPECT_EQ(a->visible(), b->visible());
+    EXPECT_EQ(a->enabled(), b->enabled());
+  }
+  EXPECT_EQ(window_->get<Label>("lblStatus").font(), twin->get<Label>("lblStatus").font());
+  EXPECT_EQ(window_->get<Button>("CommandStart").caption(), twin->get<Button>("CommandStart").caption());
+}
+
+TEST_F(FormsWinTest, MinimiseStylesAndMinimise) {
+  EXPECT_EQ(GetWindowLongPtrW(form(), GWL_STYLE) & (WS_SYSMENU | WS_MINIMIZEBOX), 0);
+  window_->addMinimizeStyles();
+  EXPECT_EQ(GetWindowLongPtrW(form(), GWL_STYLE) & (WS_SYSMENU | WS_MINIMIZEBOX), WS_SYSMENU | WS_MINIMIZEBOX);
+  EXPECT_EQ(GetWindowLongPtrW(form(), GWL_STYLE) & WS_CAPTION, 0);  // still frameless
+  window_->minimize();
+  pump(50);
+  EXPECT_TRUE(window_->minimized());
+  ShowWindow(form(), SW_RESTORE);  // as the taskbar button does
+  pump(50);
+  EXPECT_FALSE(window_->minimized());
 }
 
 TEST_F(FormsWinTest, ClickingAListRowSelectsItAndRaisesClick) {
