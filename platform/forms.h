@@ -171,6 +171,8 @@ class ListBox : public Widget {
   virtual void selectRow(int row) = 0;
   // Throws std::out_of_range for a row that does not exist.
   virtual std::string rowText(int row) const = 0;
+  // Replaces one row's text in place; the selection stays. Throws std::out_of_range as above.
+  virtual void setRowText(int row, const std::string& text) = 0;
   // Shown while the pointer rests over the list; empty for none.
   virtual std::string toolTipText() const = 0;
   virtual void setToolTipText(const std::string& text) = 0;

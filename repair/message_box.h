@@ -4,11 +4,14 @@
 // line prints the text and reads an answer from standard input.
 #include <string>
 
+#include "platform/forms.h"
+
 namespace tarnwick {
 
-enum class MessageIcon { Information, Warning, Question };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+// The toolkit's own kinds, so a window hands a message straight to its message box.
+using forms::MessageAnswer;
+using forms::MessageButtons;
+using forms::MessageIcon;
 
 struct Message {
   MessageIcon icon = MessageIcon::Information;

@@ -93,6 +93,11 @@ std::string HeadlessListBox::rowText(int row) const {
   return rows_[static_cast<size_t>(row)];
 }
 
+void HeadlessListBox::setRowText(int row, const std::string& text) {
+  if (row < 0 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
+  rows_[static_cast<size_t>(row)] = text;
+}
+
 bool HeadlessListBox::clickRow(int row) {
   if (row < 0 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
   if (!reachable()) return false;

@@ -131,6 +131,7 @@ class HeadlessListBox final : public HeadlessWidget<ListBox> {
   int selectedRow() const override { return selected_; }
   void selectRow(int row) override;
   std::string rowText(int row) const override;
+  void setRowText(int row, const std::string& text) override;
   std::string toolTipText() const override { return toolTip_; }
   void setToolTipText(const std::string& text) override { toolTip_ = text; }
   const std::vector<std::string>& rows() const { return rows_; }

@@ -428,6 +428,23 @@ class Win32ListBox final : public HwndWidget<ListBox> {
     text.resize(got == LB_ERR ? 0 : static_cast<size_t>(got));
     return fromWide(text);
   }
+  // A list box has no call that changes a row: the row is replaced by a new one at its place,
+  // and the selection put back.
+  void setRowText(int row, const std::string& text) override {
+    if (row < 0 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
+    const LRESULT selected = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0);
+    const LRESULT top = SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0);
+    SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    const LRESULT r = SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(row),
+                                   reinterpret_cast<LPARAM>(toWide(text).c_str()));
+    if (selected != LB_ERR) SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+    if (r == LB_ERR || r == LB_ERRSPACE)
+      throw std::runtime_error("the list \"" + name() + "\" cannot take another row");
+  }
   std::string toolTipText() const override { return toolTip_; }
   void setToolTipText(const std::string& text) override {
     toolTip_ = text;

@@ -1,0 +1,232 @@
+#include "app/form_repair.h"
+
+#include <iterator>
+
+#include "repair/messages.h"
+#include "repair/settings_store.h"
+#include "scan/detection.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* kScanFinished = "扫描结束。";
+constexpr const char* kScanStopped = "扫描被中止。";
+constexpr const char* kNoSystemDrive = "无法确定系统盘，未能扫描。";
+
+std::string summaryText(size_t count) {
+  const char* const lines[] = {
+      "扫描结果：",
+      nullptr,  // the count line
+      "",
+      "这些错误可能导致：",
+      "1、系统缓慢；",
+      "2、系统故障、电脑运行出错；",
+      "3、网速慢；",
+      "4、玩游戏出错；",
+      "5、常用软件使用出错；",
+      "等等...",
+      "",
+      "为了您的电脑系统能够正常使用，请立刻修复错误。",
+  };
+  std::string text;
+  for (size_t i = 0; i < std::size(lines); ++i) {
+    if (i != 0) text += text::kLineBreak;
+    text += lines[i] != nullptr ? std::string(lines[i]) : "共发现： " + std::to_string(count) + " 个错误。";
+  }
+  return text;
+}
+
+}  // namespace
+
+FormRepair::FormRepair(forms::Window& window, forms::Forms& toolkit, Ports& ports)
+    : window_(window),
+      toolkit_(toolkit),
+      ports_(ports),
+      start_(window.get<forms::Button>("CommandStart")),
+      stop_(window.get<forms::Button>("CommandStop")),
+      repairButton_(window.get<forms::Button>("CommandRepair")),
+      return_(window.get<forms::Button>("CommandReturn")),
+      listError_(window.get<forms::ListBox>("ListError")),
+      listRoot_(window.get<forms::ListBox>("ListRoot")),
+      listKey_(window.get<forms::ListBox>("ListKey")),
+      listValue_(window.get<forms::ListBox>("ListValue")),
+      status_(window.get<forms::Label>("lblStatus")),
+      repairCount_(window.get<forms::Label>("RepairCount")),
+      currentKey_(window.get<forms::Label>("lblCurrentKey")),
+      labelKey_(window.get<forms::Label>("LabelKey")),
+      labelValue_(window.get<forms::Label>("LabelValue")),
+      timerRunScan_(window.get<forms::Timer>("TimerRunScan")),
+      session_(ports, *this),
+      repair_(ports, *this) {
+  start_.onClick = [this] { commandStartClick(); };
+  stop_.onClick = [this] { commandStopClick(); };
+  repairButton_.onClick = [this] { commandRepairClick(); };
+  return_.onClick = [this] { commandReturnClick(); };
+  for (forms::ListBox* list : {&listError_, &listRoot_, &listKey_, &listValue_}) {
+    list->onClick = [this, list] { listClick(*list); };
+  }
+  timerRunScan_.onTick = [this] { timerRunScanTick(); };
+  window_.onCloseRequest = [this] { closeRequest(); };
+}
+
+void FormRepair::load() {
+  repairButton_.setEnabled(false);
+  stop_.setEnabled(false);
+  window_.get<forms::Label>("LabelAd").setVisible(false);
+  labelKey_.setCaption("");
+  labelValue_.setCaption("");
+  // A missing history.log is an empty history; the session yields after every line read.
+  session_.loadHistory();
+}
+
+void FormRepair::commandStartClick() {
+  // Start is disabled while a repair runs; a click that still gets here must not empty the list
+  // the repair reads.
+  if (repair_.running()) return;
+  if (session_.running()) {
+    // The stopped walk is still unwinding below this handler: start once it has returned.
+    pendingStart_ = true;
+    return;
+  }
+  do {
+    pendingStart_ = false;
+    runStart();
+  } while (pendingStart_ && !pendingClose_ && !window_.closed());
+  if (pendingClose_) {
+    pendingClose_ = false;
+    window_.close();
+  }
+}
+
+void FormRepair::runStart() {
+  repairCount_.setCaption("0");
+  status_.setCaption("0");
+  listError_.clear();
+  listRoot_.clear();
+  listKey_.clear();
+  listValue_.clear();
+  list_.clear();
+  start_.setEnabled(false);
+  stop_.setEnabled(true);
+  repairButton_.setEnabled(false);
+  if (session_.start() == ScanStart::NoSystemDrive) {
+    // Without the designator the search text would match every value: nothing is scanned.
+    start_.setEnabled(true);
+    stop_.setEnabled(false);
+    window_.messageBox(kNoSystemDrive, forms::MessageIcon::Warning, forms::MessageButtons::Ok);
+  }
+}
+
+void FormRepair::commandStopClick() {
+  start_.setEnabled(true);
+  stop_.setEnabled(false);
+  enableRepairIfRows();
+  session_.stop();
+  toolkit_.doEvents();
+  const std::string ini = appFilePath(ports_.system, kIniFileName);
+  WriteIniString(ports_.profile, ini, kSectionRecords, kKeyErrorCount, status_.caption());
+  toolkit_.doEvents();
+  WriteIniString(ports_.profile, ini, kSectionRecords, kKeyLastScanTime,
+                 ports_.system.generalDateTimeText());
+}
+
+void FormRepair::commandRepairClick() {
+  if (repair_.running()) return;
+  // The repair yields once per row; Start would empty the list it reads, and a second Repair
+  // would run inside the first. Both stay off until it is done.
+  const bool startWas = start_.enabled();
+  const bool repairWas = repairButton_.enabled();
+  start_.setEnabled(false);
+  repairButton_.setEnabled(false);
+  repair_.run(list_);
+  if (!window_.closed()) {
+    start_.setEnabled(startWas);
+    repairButton_.setEnabled(repairWas);
+  }
+}
+
+void FormRepair::listClick(forms::ListBox& clicked) {
+  const int row = clicked.selectedRow();
+  if (row < 0 || row >= listKey_.count()) return;
+  if (&clicked != &listError_) clicked.setToolTipText(clicked.rowText(row));
+  // Selecting raises no click, so the other lists simply follow.
+  for (forms::ListBox* list : {&listError_, &listRoot_, &listKey_, &listValue_}) list->selectRow(row);
+  labelKey_.setCaption(listKey_.rowText(row));
+  labelValue_.setCaption(listValue_.rowText(row));
+}
+
+void FormRepair::timerRunScanTick() {
+  commandStartClick();
+  timerRunScan_.setEnabled(false);
+}
+
+void FormRepair::closeRequest() {
+  if (scanning()) {
+    window_.messageBox(text::kStopScanFirst, forms::MessageIcon::Warning, forms::MessageButtons::Ok);
+    return;
+  }
+  if (repair_.running()) {
+    window_.messageBox(text::kWaitForRepair, forms::MessageIcon::Warning, forms::MessageButtons::Ok);
+    return;
+  }
+  if (session_.running()) {
+    // Stopped, still unwinding: the window must outlive the walk on its stack.
+    pendingClose_ = true;
+    return;
+  }
+  window_.close();
+}
+
+void FormRepair::findingAdded(const Finding& finding) {
+  listError_.append(finding.errorType);
+  listRoot_.append(finding.root);
+  listKey_.append(finding.key);
+  listValue_.append(finding.value);
+  list_.add(finding);
+}
+
+void FormRepair::errorCountChanged(size_t count) { status_.setCaption(std::to_string(count)); }
+
+void FormRepair::currentKeyChanged(const std::string& fullKeyName) {
+  currentKey_.setCaption(fullKeyName);
+}
+
+void FormRepair::pump() {
+  const double now = ports_.system.monotonicSeconds();
+  if (pumpInterval_ > 0 && now < nextPump_) return;
+  nextPump_ = now + pumpInterval_;
+  toolkit_.doEvents();
+}
+
+void FormRepair::doEvents() { pump(); }
+
+void FormRepair::scanFinished(int32_t reason) {
+  if (reason == kReasonStopped) {
+    currentKey_.setCaption(kScanStopped);
+  } else {
+    currentKey_.setCaption(kScanFinished);
+    start_.setEnabled(true);
+    stop_.setEnabled(false);
+    enableRepairIfRows();
+  }
+  if (list_.size() > 0) {
+    window_.messageBox(summaryText(list_.size()), forms::MessageIcon::Information,
+                       forms::MessageButtons::Ok);
+  }
+}
+
+void FormRepair::enableRepairIfRows() { repairButton_.setEnabled(listError_.count() > 0); }
+
+MessageAnswer FormRepair::showMessage(const Message& message) {
+  return window_.messageBox(message.text, message.icon, message.buttons);
+}
+
+void FormRepair::rowMarked(size_t row, RowMark mark) {
+  listError_.setRowText(static_cast<int>(row), rowMarkText(mark));
+}
+
+void FormRepair::repairCountSet(size_t count) { repairCount_.setCaption(std::to_string(count)); }
+
+void FormRepair::statusTextSet(const std::string& text) { currentKey_.setCaption(text); }
+
+}  // namespace tarnwick

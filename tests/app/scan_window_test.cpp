@@ -1,0 +1,368 @@
+// The scan window's logic on the headless toolkit, built from the same definition as on
+// Windows: the auto-start, the scan's three events, Stop, the rows, the repair and the guarded
+// close, driven as a user would drive them.
+#include "app/scan_window.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory/headless_forms.h"
+#include "repair/settings_store.h"
+#include "support/headless_command.h"
+#include "support/test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using forms::HeadlessForms;
+using forms::HeadlessLabel;
+using forms::HeadlessListBox;
+using forms::HeadlessPicture;
+using forms::HeadlessWindow;
+using forms::MessageAnswer;
+using testing::HeadlessCommandButton;
+using testing::PortableWorld;
+
+constexpr const char* kIni = "C:\\Tarnwick\\ro.ini";
+
+const std::string kSummaryOfTwo =
+    "扫描结果：\r\n共发现： 2 个错误。\r\n\r\n这些错误可能导致：\r\n1、系统缓慢；\r\n"
+    "2、系统故障、电脑运行出错；\r\n3、网速慢；\r\n4、玩游戏出错；\r\n5、常用软件使用出错；\r\n"
+    "等等...\r\n\r\n为了您的电脑系统能够正常使用，请立刻修复错误。";
+
+class ScanWindowTest : public ::testing::Test {
+ protected:
+  ScanWindowTest() {
+    forms.registerControl("Command", commands);
+    skin = paintScanWindowSkin(forms);
+  }
+
+  // Two broken values and one that is fine.
+  void seedTwo() {
+    world.touch("C:\\Apps\\here.exe");
+    world.registry.setString(kHkeyCurrentUser, "Software\\A", "a", "C:\\Gone\\a.exe");
+    world.registry.setString(kHkeyCurrentUser, "Software\\B", "b", "C:\\Gone\\b.dll");
+    world.registry.setString(kHkeyCurrentUser, "Software\\C", "ok", "C:\\Apps\\here.exe");
+  }
+  // Many keys, each with one broken value, so a scan yields often.
+  void seedMany(int keys) {
+    for (int i = 0; i < keys; ++i) {
+      world.registry.setString(kHkeyCurrentUser, "Software\\K" + std::to_string(100 + i), "v",
+                               "C:\\Gone\\" + std::to_string(i) + ".exe");
+    }
+  }
+
+  // Shown without its modal loop unless `modal` (then the test runs showModal with a script).
+  std::unique_ptr<ScanWindow> open(bool modal = false) {
+    auto w = std::make_unique<ScanWindow>(forms, world.ports(), nullptr, skin);
+    w->logic().setPumpInterval(0);  // the test's clock stands still: pump at every offer
+    if (!modal) w->window().show();
+    return w;
+  }
+  static HeadlessWindow& hw(ScanWindow& w) { return static_cast<HeadlessWindow&>(w.window()); }
+  static HeadlessCommandButton& button(ScanWindow& w, const char* name) {
+    return static_cast<HeadlessCommandButton&>(w.window().get<forms::Button>(name));
+  }
+  static HeadlessListBox& list(ScanWindow& w, const char* name) {
+    return static_cast<HeadlessListBox&>(w.window().get<forms::ListBox>(name));
+  }
+  static std::string caption(ScanWindow& w, const char* name) {
+    return w.window().get<forms::Label>(name).caption();
+  }
+  static HeadlessPicture& exitButton(ScanWindow& w, int element) {
+    return static_cast<HeadlessPicture&>(w.window().get<forms::Picture>("ImageExit", element));
+  }
+  // What the user clicks for the exit button: the element on show.
+  static bool clickExit(ScanWindow& w) {
+    for (int i = 0; i < 3; ++i) {
+      if (exitButton(w, i).visible()) return exitButton(w, i).click();
+    }
+    return false;
+  }
+  std::string ini(const char* key) { return ReadIniString(world.profile, kIni, kSectionRecords, key); }
+  size_t messagesWith(const std::string& text) {
+    size_t n = 0;
+    for (const auto& m : forms.messages()) n += m.text == text;
+    return n;
+  }
+
+  PortableWorld world;
+  HeadlessForms forms;
+  testing::HeadlessCommandFactory commands;
+  ScanWindowSkin skin;
+};
+
+TEST_F(ScanWindowTest, LoadsInTheLoadedState) {
+  auto w = open();
+  EXPECT_TRUE(button(*w, "CommandStart").enabled());
+  EXPECT_FALSE(button(*w, "CommandStop").enabled());
+  EXPECT_FALSE(button(*w, "CommandRepair").enabled());
+  EXPECT_EQ(caption(*w, "lblCurrentKey"), "无");
+  EXPECT_EQ(caption(*w, "LabelKey"), "");
+  EXPECT_FALSE(w->window().get<forms::Label>("LabelAd").visible());
+  EXPECT_EQ(w->chrome().shownElement("ImageExit"), 0);
+  EXPECT_FALSE(hw(*w).spec().taskbar);
+  EXPECT_EQ(w->window().bounds().right - w->window().bounds().left, 786);
+  // Each control's window text is its caption: a screen reader finds the buttons by it.
+  EXPECT_EQ(button(*w, "CommandRepair").caption(), "修复");
+}
+
+TEST_F(ScanWindowTest, AutoStartsOncePerOpeningAndListsTheFindings) {
+  seedTwo();
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    auto w = open(true);
+    forms.answerNext(MessageAnswer::Ok);  // the summary
+    forms.scriptSession([&](HeadlessWindow& window) {
+      EXPECT_TRUE(list(*w, "ListError").rows().empty());
+      forms.advanceTime(99);
+      EXPECT_EQ(forms.messages().size(), static_cast<size_t>(opening));
+      forms.advanceTime(1);  // the 100 ms tick: the whole scan and its summary run inside it
+      EXPECT_EQ(list(*w, "ListError").rows(), (std::vector<std::string>{"VALUE VALUE", "VALUE VALUE"}));
+      EXPECT_EQ(list(*w, "ListRoot").rows()[0], "HKEY_CURRENT_USER");
+      EXPECT_EQ(list(*w, "ListKey").rows(), (std::vector<std::string>{"Software\\A\\a", "Software\\B\\b"}));
+      EXPECT_EQ(list(*w, "ListValue").rows()[1], "C:\\Gone\\b.dll");
+      EXPECT_EQ(caption(*w, "lblStatus"), "2");
+      EXPECT_EQ(caption(*w, "lblCurrentKey"), "扫描结束。");
+      EXPECT_TRUE(button(*w, "CommandRepair").enabled());
+      EXPECT_TRUE(button(*w, "CommandStart").enabled());
+      EXPECT_FALSE(button(*w, "CommandStop").enabled());
+      forms.advanceTime(1000);  // no second scan
+      EXPECT_EQ(forms.messages().size(), static_cast<size_t>(opening + 1));
+      EXPECT_TRUE(clickExit(*w));
+      EXPECT_TRUE(window.closed());
+    });
+    w->showModal();
+    EXPECT_EQ(forms.messages().back().text, kSummaryOfTwo);
+    EXPECT_EQ(forms.messages().back().icon, forms::MessageIcon::Information);
+  }
+  // A scan that ran to its end writes nothing to ro.ini.
+  EXPECT_EQ(world.files.pathState(kIni), PathState::Missing);
+}
+
+TEST_F(ScanWindowTest, AScanWithoutFindingsShowsNoSummary) {
+  auto w = open();
+  button(*w, "CommandStart").click();
+  EXPECT_TRUE(forms.messages().empty());
+  EXPECT_EQ(caption(*w, "lblCurrentKey"), "扫描结束。");
+  EXPECT_EQ(caption(*w, "lblStatus"), "0");
+  EXPECT_FALSE(button(*w, "CommandRepair").enabled());
+}
+
+TEST_F(ScanWindowTest, AValueMatchedByNameAndDataGivesTwoRows) {
+  world.registry.setString(kHkeyCurrentUser, "Software\\Two", "C:\\Gone\\x.exe", "C:\\Gone\\x.exe");
+  auto w = open();
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  EXPECT_EQ(list(*w, "ListError").rows(), (std::vector<std::string>{"VALUE NAME", "VALUE VALUE"}));
+  EXPECT_EQ(caption(*w, "lblStatus"), "2");
+}
+
+TEST_F(ScanWindowTest, StopWritesTheCountAtTheClickAndTheTime) {
+  seedMany(40);
+  auto w = open();
+  bool stopped = false;
+  forms.duringDoEvents = [&] {
+    if (!stopped && list(*w, "ListError").count() == 3) {
+      stopped = true;
+      EXPECT_TRUE(button(*w, "CommandStop").click());
+      // Stopping: the walk unwinds under this handler.
+      EXPECT_TRUE(button(*w, "CommandStart").enabled());
+      EXPECT_TRUE(button(*w, "CommandRepair").enabled());
+      EXPECT_FALSE(w->logic().scanning());
+    }
+  };
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(ini(kKeyErrorCount), "3");
+  EXPECT_EQ(ini(kKeyLastScanTime), world.system.generalDateTimeText());
+  EXPECT_EQ(caption(*w, "lblCurrentKey"), "扫描被中止。");
+  EXPECT_EQ(list(*w, "ListError").count(), 3);
+  EXPECT_NE(forms.messages().back().text.find("共发现： 3 个错误。"), std::string::npos);
+}
+
+TEST_F(ScanWindowTest, RowsAreSelectedAcrossTheFourLists) {
+  seedTwo();
+  auto w = open();
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  ASSERT_TRUE(list(*w, "ListValue").clickRow(1));
+  for (const char* name : {"ListError", "ListRoot", "ListKey", "ListValue"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(list(*w, name).selectedRow(), 1);
+  }
+  EXPECT_EQ(caption(*w, "LabelKey"), "Software\\B\\b");
+  EXPECT_EQ(caption(*w, "LabelValue"), "C:\\Gone\\b.dll");
+  EXPECT_EQ(list(*w, "ListValue").toolTipText(), "C:\\Gone\\b.dll");
+  ASSERT_TRUE(list(*w, "ListError").clickRow(0));
+  EXPECT_EQ(list(*w, "ListError").toolTipText(), "");  // the type column keeps no tooltip
+  EXPECT_EQ(list(*w, "ListKey").selectedRow(), 0);
+  EXPECT_EQ(caption(*w, "LabelKey"), "Software\\A\\a");
+}
+
+TEST_F(ScanWindowTest, RepairMarksCountsAndAStartAfterItBeginsAgain) {
+  seedTwo();
+  WriteIniString(world.profile, kIni, kSectionSettings, kKeyBackupBeforeFix, "0");
+  auto w = open();
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  forms.answerNext(MessageAnswer::Ok);  // "2 个错误已修复。"
+  EXPECT_TRUE(button(*w, "CommandRepair").click());
+  EXPECT_EQ(forms.messages().back().text, "2 个错误已修复。");
+  EXPECT_EQ(list(*w, "ListError").rows(), (std::vector<std::string>{"已修复", "已修复"}));
+  EXPECT_EQ(caption(*w, "RepairCount"), "2");
+  EXPECT_EQ(ReadIniString(world.profile, kIni, kSectionRecords, kKeyFixedCount), "2");
+  // The repair leaves the buttons as they were.
+  EXPECT_TRUE(button(*w, "CommandRepair").enabled());
+  EXPECT_TRUE(button(*w, "CommandStart").enabled());
+
+  button(*w, "CommandStart").click();
+  EXPECT_EQ(list(*w, "ListError").count(), 0);
+  EXPECT_EQ(caption(*w, "RepairCount"), "0");
+  EXPECT_EQ(caption(*w, "lblStatus"), "0");
+}
+
+TEST_F(ScanWindowTest, ARepairWithBackupShowsThePathFirst) {
+  seedTwo();
+  WriteIniString(world.profile, kIni, kSectionSettings, kKeyBackupBeforeFix, "1");
+  auto w = open();
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  forms.answerNext(MessageAnswer::Ok);
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandRepair").click();
+  const auto& shown = forms.messages();
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[1].text, "Backup file:C:\\Tarnwick\\RegBackups\\Backup (2026-12-13 9;05;07).reg");
+  EXPECT_EQ(caption(*w, "lblCurrentKey"), "正在创建备份...");
+  EXPECT_FALSE(world.registry.hasValue(kHkeyCurrentUser, "Software\\A", "a"));
+}
+
+TEST_F(ScanWindowTest, CloseIsRefusedWhileScanningAndWhileRepairing) {
+  seedMany(5);
+  WriteIniString(world.profile, kIni, kSectionSettings, kKeyBackupBeforeFix, "0");
+  auto w = open();
+  bool tried = false;
+  forms.duringDoEvents = [&] {
+    if (tried) return;
+    tried = true;
+    EXPECT_TRUE(clickExit(*w));
+    EXPECT_TRUE(button(*w, "CommandReturn").click());
+  };
+  for (int i = 0; i < 3; ++i) forms.answerNext(MessageAnswer::Ok);  // two refusals, the summary
+  button(*w, "CommandStart").click();
+  EXPECT_EQ(messagesWith("请停止扫描后再退出。"), 2u);
+  EXPECT_FALSE(w->window().closed());
+
+  // During the repair: Start and Repair are off and the close waits for the repair's end.
+  tried = false;
+  forms.duringDoEvents = [&] {
+    if (tried || !w->logic().repairRunning()) return;
+    tried = true;
+    EXPECT_FALSE(button(*w, "CommandStart").click());
+    EXPECT_FALSE(button(*w, "CommandRepair").click());
+    forms.answerNext(MessageAnswer::Ok);
+    EXPECT_TRUE(clickExit(*w));
+  };
+  forms.answerNext(MessageAnswer::Ok);  // the repair's count
+  button(*w, "CommandRepair").click();
+  EXPECT_EQ(messagesWith("请等待修复完成后再退出。"), 1u);
+  EXPECT_FALSE(w->window().closed());
+  EXPECT_TRUE(button(*w, "CommandReturn").click());
+  EXPECT_TRUE(w->window().closed());
+}
+
+// Clicks that arrive while a stopped walk unwinds wait for it: a Start runs one new scan after
+// the old one has returned, a close closes the window only then.
+TEST_F(ScanWindowTest, StartAndCloseDuringTheUnwindingWaitForTheWalk) {
+  seedMany(20);
+  auto w = open();
+  int pumps = 0;
+  int scansSeen = 0;
+  forms.duringDoEvents = [&] {
+    ++pumps;
+    if (pumps == 5) {
+      EXPECT_TRUE(button(*w, "CommandStop").click());
+    } else if (pumps == 6) {
+      EXPECT_TRUE(w->logic().walkRunning());
+      EXPECT_TRUE(button(*w, "CommandStart").click());  // deferred
+      EXPECT_TRUE(w->logic().walkRunning());
+      EXPECT_FALSE(w->logic().scanning());
+    }
+    if (w->logic().scanning() && list(*w, "ListError").count() == 0) ++scansSeen;
+  };
+  forms.answerNext(MessageAnswer::Ok);  // the stopped scan's summary
+  forms.answerNext(MessageAnswer::Ok);  // the second scan's summary
+  button(*w, "CommandStart").click();
+  EXPECT_EQ(caption(*w, "lblCurrentKey"), "扫描结束。");
+  EXPECT_EQ(list(*w, "ListError").count(), 20);
+  EXPECT_FALSE(w->logic().walkRunning());
+
+  pumps = 0;
+  bool closedDuringWalk = false;
+  forms.duringDoEvents = [&] {
+    ++pumps;
+    if (pumps == 3) {
+      EXPECT_TRUE(button(*w, "CommandStop").click());
+    } else if (pumps == 4) {
+      EXPECT_TRUE(clickExit(*w));
+    }
+    if (pumps > 4 && w->window().closed()) closedDuringWalk = true;
+  };
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  EXPECT_FALSE(closedDuringWalk);
+  EXPECT_TRUE(w->window().closed());
+  EXPECT_EQ(messagesWith("请停止扫描后再退出。"), 0u);
+}
+
+TEST_F(ScanWindowTest, TheStatusLineShowsKeysAtMostTenTimesASecond) {
+  seedMany(30);
+  auto w = open();
+  std::vector<std::string> shown;
+  int yields = 0;
+  forms.duringDoEvents = [&] {
+    ++yields;
+    world.system.seconds_ += 0.03;
+    const std::string now = caption(*w, "lblCurrentKey");
+    if (shown.empty() || shown.back() != now) shown.push_back(now);
+  };
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], "无");  // the status line keeps its text until the first update
+  shown.erase(shown.begin());
+  // One update per 0.1 s at most, each a key the walk entered.
+  EXPECT_GE(shown.size(), 5u);
+  EXPECT_LE(shown.size(), static_cast<size_t>(yields * 0.03 / 0.1) + 1);
+  for (const auto& key : shown) EXPECT_EQ(key.rfind("HKEY_CURRENT_USER\\Software", 0), 0u) << key;
+}
+
+TEST_F(ScanWindowTest, TheChromeMovesTheWindowAndFollowsThePointer) {
+  auto w = open();
+  auto& strip = static_cast<HeadlessPicture&>(w->window().get<forms::Picture>("ImageCaption"));
+  strip.pointerDown(forms::kPointerRight, {5, 5});
+  strip.pointerUp(forms::kPointerRight, {5, 5});
+  EXPECT_EQ(hw(*w).captionDrags(), 0);
+  strip.pointerDown(forms::kPointerLeft, {5, 5});
+  strip.pointerUp(forms::kPointerLeft, {5, 5});
+  EXPECT_EQ(hw(*w).captionDrags(), 1);
+
+  exitButton(*w, 0).pointerMove({3, 3});
+  EXPECT_EQ(w->chrome().shownElement("ImageExit"), 1);
+  exitButton(*w, 1).pointerDown(forms::kPointerLeft, {3, 3});
+  EXPECT_EQ(w->chrome().shownElement("ImageExit"), 2);
+  exitButton(*w, 1).pointerMove({40, 3}, forms::kPointerLeft);  // off the button: hover again
+  exitButton(*w, 1).pointerUp(forms::kPointerLeft, {40, 3});
+  EXPECT_FALSE(w->window().closed());  // released off the button after a move: no action
+  hw(*w).pointerMove({400, 300});  // the bare surface
+  EXPECT_EQ(w->chrome().shownElement("ImageExit"), 0);
+
+  // A right-button press and release on the button closes: the release rule ignores the button.
+  exitButton(*w, 0).pointerDown(forms::kPointerRight, {3, 3});
+  exitButton(*w, 0).pointerUp(forms::kPointerRight, {3, 3});
+  EXPECT_TRUE(w->window().closed());
+}
+
+}  // namespace
+}  // namespace tarnwick
