@@ -10,6 +10,8 @@ function(tarnwick_embed_text target file symbol)
 endfunction()
 
 add_library(tarnwick_windows STATIC ${CMAKE_CURRENT_SOURCE_DIR}/form_repair.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/window_chrome.cpp ${CMAKE_CURRENT_SOURCE_DIR}/scan_window.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/window_chrome.cpp ${CMAKE_CURRENT_SOURCE_DIR}/scan_window.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/form_scanner.cpp)
 target_link_libraries(tarnwick_windows PUBLIC tarnwick_skin tarnwick_repair tarnwick_scan tarnwick_platform)
 tarnwick_embed_text(tarnwick_windows ${CMAKE_CURRENT_SOURCE_DIR}/forms/FormRepair.frm kFormRepairDefinition)
+tarnwick_embed_text(tarnwick_windows ${CMAKE_CURRENT_SOURCE_DIR}/forms/FormScanner.frm kFormScannerDefinition)

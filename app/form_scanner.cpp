@@ -1,0 +1,107 @@
+#include "app/form_scanner.h"
+
+namespace tarnwick {
+namespace {
+
+struct PageParts {
+  Page page;
+  const char* selector;
+  const char* panel;
+};
+// In the order of the selectors from top to bottom.
+constexpr PageParts kPages[] = {
+    {Page::Scan, "ImageScanner", "Picture1"},
+    {Page::Restore, "ImageRestore", "Picture4"},
+    {Page::Settings, "ImageSettings", "Picture2"},
+    {Page::Records, "ImageRecords", "Picture3"},
+};
+
+}  // namespace
+
+FormScanner::FormScanner(forms::Window& window, forms::Forms& toolkit, Ports& ports, Shell& shell,
+                         Actions actions)
+    : window_(window),
+      toolkit_(toolkit),
+      ports_(ports),
+      actions_(std::move(actions)),
+      listBackups_(window.get<forms::ListBox>("ListBackups")),
+      checkBackup_(window.get<forms::CheckBox>("CheckBackupBeforeFix")),
+      lastScanTime_(window.get<forms::Label>("LabelLastScanTime")),
+      errorCount_(window.get<forms::Label>("LabelErrorCount")),
+      fixedCount_(window.get<forms::Label>("LabelFixedCount")),
+      backups_(ports, shell, *this) {
+  for (const PageParts& p : kPages) {
+    for (int element : {0, 2}) {
+      window.get<forms::Picture>(p.selector, element).onClick = [this, page = p.page] { selectPage(page); };
+    }
+  }
+  window.get<forms::Button>("CommandScanNow").onClick = [this] { commandScanNowClick(); };
+  window.get<forms::Button>("CommandRefresh").onClick = [this] { commandRefreshClick(); };
+  window.get<forms::Button>("CommandDelete").onClick = [this] { commandDeleteClick(); };
+  window.get<forms::Button>("CommandRestore").onClick = [this] { commandRestoreClick(); };
+  window.get<forms::Button>("CommandApplySettings").onClick = [this] { commandApplySettingsClick(); };
+  window.get<forms::Button>("CommandRefreshRecords").onClick = [this] { commandRefreshRecordsClick(); };
+}
+
+void FormScanner::load() {
+  // The pages share one place; the scan page is the first one shown.
+  const Rect first = window_.get<forms::Panel>("Picture1").bounds();
+  for (const PageParts& p : kPages) {
+    forms::Panel& panel = window_.get<forms::Panel>(p.panel);
+    panel.moveTo(first.left, first.top);
+    panel.setVisible(p.page == Page::Scan);
+  }
+  checkBackup_.setChecked(LoadBackupCheckBox(ports_));
+  backups_.refresh();
+  RefreshRecords(ports_, *this);
+  int top = 134;
+  for (const PageParts& p : kPages) {
+    for (int element : {0, 2}) window_.get<forms::Picture>(p.selector, element).moveTo(7, top);
+    top += 35;
+  }
+  page_ = Page::Scan;
+  for (const PageParts& p : kPages) {
+    window_.get<forms::Picture>(p.selector, 0).setVisible(p.page != Page::Scan);
+    window_.get<forms::Picture>(p.selector, 2).setVisible(p.page == Page::Scan);
+  }
+  window_.get<forms::Label>("LabelAd").setVisible(false);
+  window_.addMinimizeStyles();
+}
+
+void FormScanner::selectPage(Page page) {
+  for (const PageParts& p : kPages) {
+    window_.get<forms::Picture>(p.selector, 2).setVisible(p.page == page);
+    window_.get<forms::Picture>(p.selector, 0).setVisible(p.page != page);
+  }
+  for (const PageParts& p : kPages) window_.get<forms::Panel>(p.panel).setVisible(p.page == page);
+  page_ = page;
+}
+
+void FormScanner::commandScanNowClick() {
+  if (actions_.scanNow) actions_.scanNow();
+}
+
+std::optional<size_t> FormScanner::selectedBackup() const {
+  const int row = listBackups_.selectedRow();
+  if (row < 0) return std::nullopt;
+  return static_cast<size_t>(row);
+}
+
+void FormScanner::commandDeleteClick() { backups_.deleteBackup(selectedBackup()); }
+
+void FormScanner::commandRestoreClick() { backups_.restoreBackup(selectedBackup()); }
+
+void FormScanner::commandApplySettingsClick() { ApplySettings(ports_, checkBackup_.checked()); }
+
+void FormScanner::commandRefreshRecordsClick() { RefreshRecords(ports_, *this); }
+
+MessageAnswer FormScanner::showMessage(const Message& message) {
+  return window_.messageBox(message.text, message.icon, message.buttons);
+}
+
+void FormScanner::listRefreshed(const std::vector<std::string>& rows) {
+  listBackups_.clear();
+  for (const auto& row : rows) listBackups_.append(row);
+}
+
+}  // namespace tarnwick
