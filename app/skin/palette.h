@@ -47,6 +47,28 @@ constexpr Color kStripTop = rgb(250, 247, 243);
 constexpr Color kStripBottom = rgb(240, 233, 224);
 constexpr Color kStripLine = rgb(226, 214, 200);
 
+// The main window's left column, where the page selectors stand: the bottom strip's warm
+// light grey, with the strip's line between it and the content.
+constexpr Color kColumnTop = rgb(248, 245, 241);
+constexpr Color kColumnBottom = rgb(239, 232, 223);
+
+// A page selector: a grey tile normally; selected, the orange of the header bars with white
+// text and a white circled arrow.
+constexpr Color kSelectorTop = rgb(253, 252, 251);
+constexpr Color kSelectorBottom = rgb(226, 222, 217);
+constexpr Color kSelectorBorder = rgb(200, 192, 182);
+constexpr Color kSelectorHighlight = rgb(255, 255, 255);
+constexpr Color kSelectorText = rgb(58, 54, 50);
+constexpr Color kSelectedText = rgb(255, 255, 255);
+constexpr Color kSelectedTextShadow = rgb(176, 72, 0);
+
+// The scan page: the heading's words, the rule under it, the separator and the check marks.
+constexpr Color kHeadingText = rgb(196, 88, 8);
+constexpr Color kSeparator = rgb(222, 206, 188);
+constexpr Color kCheckLight = rgb(120, 206, 90);
+constexpr Color kCheck = rgb(46, 160, 60);
+constexpr Color kCheckDark = rgb(24, 112, 38);
+
 // Caption buttons: tile top, tile bottom, border, for normal, hover and pressed.
 struct TileColors {
   Color top;
@@ -74,8 +96,17 @@ constexpr Color kBlockEdge = rgb(24, 64, 140);
 constexpr Color kLensRimLight = rgb(196, 204, 214);
 constexpr Color kLensRimDark = rgb(92, 102, 118);
 constexpr Color kLensGlass = rgb(226, 242, 255);
+constexpr Color kLensGlassDeep = rgb(190, 218, 242);
 constexpr Color kGripLight = rgb(255, 170, 70);
 constexpr Color kGripDark = rgb(206, 90, 8);
 constexpr Color kIconShadow = rgb(120, 70, 20);
+
+// The page icons share the tool icon's blues and steel; the restore arrow is green like the
+// check marks, the screwdriver's handle orange like the magnifier's grip.
+constexpr Color kDiskLabelTop = rgb(255, 255, 255);
+constexpr Color kDiskLabelBottom = rgb(222, 230, 240);
+constexpr Color kDiskLabelLine = rgb(150, 184, 228);
+constexpr Color kSteelLight = rgb(236, 240, 245);
+constexpr Color kInfoGlyph = rgb(255, 255, 255);
 
 }  // namespace tarnwick::skin::palette

@@ -47,6 +47,27 @@ void fillBannerRows(Surface& s, const Rect& target, int firstRow) {
   }
 }
 
+// The page selectors' names and icons, in the order of Page.
+struct PageLook {
+  const char* name;
+  void (*icon)(Surface&, double left, double top, double size);
+};
+constexpr PageLook kPageLooks[] = {
+    {"扫描", paintMagnifierIcon}, {"恢复", paintRestoreIcon}, {"设置", paintToolsIcon}, {"记录", paintInfoIcon}};
+const FontSpec kSelectorFont{"Microsoft YaHei", 10.5, true, false};
+
+constexpr const char* kScanHeading = "待扫描的项目:";
+const FontSpec kHeadingFont{"Microsoft YaHei", 12.0, true, false};
+
+// The mark of the selected page: a white disc with an orange arrow pointing at the page.
+void circledArrow(Surface& s, double cx, double cy) {
+  const double r = 7.5;
+  dropShadow(s, circle(cx, cy, r), 0, 1, 1.5, palette::kSelectedTextShadow, 0.35);
+  fillShape(s, circle(cx, cy, r), Paint::vertical(cy - r, rgb(255, 255, 255), cy + r, rgb(255, 236, 214)));
+  strokeLine(s, {cx - 1.5, cy - 3.5}, {cx + 2, cy}, 2.2, palette::kHeaderBottom);
+  strokeLine(s, {cx + 2, cy}, {cx - 1.5, cy + 3.5}, 2.2, palette::kHeaderBottom);
+}
+
 }  // namespace
 
 void paintWindowFrame(Surface& s) { s.frameRect({0, 0, s.width(), s.height()}, palette::kFrame); }
@@ -96,9 +117,9 @@ void paintHeaderBar(Surface& s, const Rect& rect) {
   s.fillRect({rect.left, rect.bottom - 1, rect.right, rect.bottom}, palette::kHeaderBorder);
 }
 
-void paintBottomStrip(Surface& s) {
-  s.fillRect({0, kBottomStripTop, s.width(), kBottomStripTop + 1}, palette::kStripLine);
-  fillVerticalGradient(s, {0, kBottomStripTop + 1, s.width(), s.height()}, palette::kStripTop, palette::kStripBottom);
+void paintBottomStrip(Surface& s, int top) {
+  s.fillRect({0, top, s.width(), top + 1}, palette::kStripLine);
+  fillVerticalGradient(s, {0, top + 1, s.width(), s.height()}, palette::kStripTop, palette::kStripBottom);
 }
 
 void paintScanWindowBackground(Surface& s) {
@@ -113,8 +134,75 @@ void paintScanWindowBackground(Surface& s) {
   paintOrangeBar(s, 0, s.width());
   for (const ListColumn& list : kScanLists)
     paintHeaderBar(s, {list.left, kHeaderBarTop, list.left + list.width, kListTop});
-  paintBottomStrip(s);
+  paintBottomStrip(s, kBottomStripTop);
   paintWindowFrame(s);
+}
+
+void paintMainWindowBackground(Surface& s) {
+  s.resize(kMainWindowWidth, kMainWindowHeight);
+  s.clear(palette::kContent);
+  paintBanner(s);
+  fillVerticalGradient(s, {1, kBarBottom, kSelectorColumnRight, kMainBottomStripTop}, palette::kColumnTop,
+                       palette::kColumnBottom);
+  s.fillRect({kSelectorColumnRight, kBarBottom, kSelectorColumnRight + 1, kMainBottomStripTop}, palette::kStripLine);
+  paintOrangeBar(s, 0, s.width());
+  // The selected page's mark, once more in front of `LabelTip`, which names what they all do.
+  circledArrow(s, 35, kBarTop + 13.5);
+  paintBottomStrip(s, kMainBottomStripTop);
+  paintWindowFrame(s);
+}
+
+void paintPageSelector(Surface& s, Page page, bool selected) {
+  const PageLook& look = kPageLooks[static_cast<int>(page)];
+  s.resize(kSelectorWidth, kSelectorHeight);
+  s.clear(palette::kColumnTop);
+  // Square tiles: stacked, each one's last row lies under the next one's first, and their
+  // borders make one line between them.
+  const Rect tile{0, 0, kSelectorWidth, kSelectorHeight};
+  if (selected)
+    paintTile(s, tile, {palette::kHeaderTop, palette::kHeaderBottom, palette::kHeaderBorder, palette::kHeaderHighlight, 0.0, 0.16});
+  else
+    paintTile(s, tile, {palette::kSelectorTop, palette::kSelectorBottom, palette::kSelectorBorder, palette::kSelectorHighlight, 0.0, 0.0});
+
+  constexpr double kIconSize = 24;
+  look.icon(s, 14, (kSelectorHeight - kIconSize) / 2, kIconSize);
+  s.setFont(kSelectorFont);
+  const TextExtent extent = s.measureText(look.name);
+  const Point at{48, (kSelectorHeight - extent.height) / 2};
+  if (selected) {
+    drawTextLine(s, look.name, at, kSelectorFont, palette::kSelectedText, palette::kSelectedTextShadow);
+    circledArrow(s, kSelectorWidth - 19, kSelectorHeight / 2.0);
+  } else {
+    drawTextLine(s, look.name, at, kSelectorFont, palette::kSelectorText, palette::kSelectorHighlight);
+  }
+}
+
+void paintScanHeading(Surface& s) {
+  s.resize(kScanHeadingWidth, kScanHeadingHeight);
+  s.clear(palette::kContent);
+  paintMagnifierIcon(s, 1, 1, 34);
+  s.setFont(kHeadingFont);
+  const TextExtent extent = s.measureText(kScanHeading);
+  drawTextLine(s, kScanHeading, {42, (kScanHeadingHeight - 2 - extent.height) / 2}, kHeadingFont, palette::kHeadingText);
+  // A rule under the heading, orange under the words and fading out to the right.
+  const GradientStop rule[] = {{0.0, mix(palette::kBarTop, palette::kContent, 0.55)},
+                               {0.15, palette::kBarTop},
+                               {0.5, mix(palette::kBarTop, palette::kContent, 0.45)},
+                               {1.0, palette::kContent}};
+  fillHorizontalGradient(s, {0, kScanHeadingHeight - 2, kScanHeadingWidth, kScanHeadingHeight - 1}, rule);
+}
+
+void paintCheckMark(Surface& s) {
+  s.resize(kCheckMarkSize, kCheckMarkSize);
+  s.clear(palette::kContent);
+  paintCheckIcon(s, 0, 0, kCheckMarkSize);
+}
+
+void paintSeparatorLine(Surface& s) {
+  s.resize(kSeparatorWidth, kSeparatorHeight);
+  const GradientStop line[] = {
+      {0.0, palette::kContent}, {0.2, palette::kSeparator}, {0.8, palette::kSeparator}, {1.0, palette::kContent}};
+  fillHorizontalGradient(s, {0, 0, kSeparatorWidth, kSeparatorHeight}, line);
 }
 
 void paintCaptionStrip(Surface& s, int width) {

@@ -121,10 +121,22 @@ void fillVerticalGradient(Surface& surface, const Rect& rect, std::span<const Gr
 }
 
 void fillHorizontalGradient(Surface& surface, const Rect& rect, Color left, Color right) {
-  int columns = rect.right - rect.left;
-  for (int x = rect.left; x < rect.right; ++x) {
-    double t = columns == 1 ? 0.0 : static_cast<double>(x - rect.left) / (columns - 1);
-    surface.fillRect({x, rect.top, x + 1, rect.bottom}, mix(left, right, t));
+  const GradientStop stops[] = {{0.0, left}, {1.0, right}};
+  fillHorizontalGradient(surface, rect, stops);
+}
+
+void fillHorizontalGradient(Surface& surface, const Rect& rect, std::span<const GradientStop> stops) {
+  const int columns = rect.right - rect.left;
+  if (columns <= 0 || rect.bottom <= rect.top) return;
+  auto columnColor = [&](int x) {
+    return gradientAt(stops, columns == 1 ? 0.0 : static_cast<double>(x - rect.left) / (columns - 1));
+  };
+  for (int x = rect.left; x < rect.right;) {
+    const Color c = columnColor(x);
+    int end = x + 1;
+    while (end < rect.right && columnColor(end) == c) ++end;
+    surface.fillRect({x, rect.top, end, rect.bottom}, c);
+    x = end;
   }
 }
 
@@ -207,6 +219,13 @@ Shape polygon(std::vector<PointF> corners) {
 Shape roundedOutline(double left, double top, double right, double bottom, double radius, double width) {
   return difference(roundedRect(left, top, right, bottom, radius),
                     roundedRect(left + width, top + width, right - width, bottom - width, std::max(radius - width, 0.0)));
+}
+
+Shape grown(Shape shape, double by) {
+  const int reach = static_cast<int>(std::ceil(std::max(by, 0.0)));
+  Rect bounds{shape.bounds.left - reach, shape.bounds.top - reach, shape.bounds.right + reach,
+              shape.bounds.bottom + reach};
+  return {bounds, [d = std::move(shape.distance), by](double x, double y) { return d(x, y) + by; }};
 }
 
 Shape intersection(Shape a, Shape b) {

@@ -32,6 +32,7 @@ Color gradientAt(std::span<const GradientStop> stops, double t);
 void fillVerticalGradient(Surface& surface, const Rect& rect, Color top, Color bottom);
 void fillVerticalGradient(Surface& surface, const Rect& rect, std::span<const GradientStop> stops);
 void fillHorizontalGradient(Surface& surface, const Rect& rect, Color left, Color right);
+void fillHorizontalGradient(Surface& surface, const Rect& rect, std::span<const GradientStop> stops);
 
 // Lays `color` at `alpha` (0 .. 1) over what the surface holds at (x, y).
 void blendPixel(Surface& surface, int x, int y, Color color, double alpha);
@@ -59,6 +60,9 @@ Shape roundedRect(double left, double top, double right, double bottom, double r
 Shape polygon(std::vector<PointF> corners);
 // The band just inside the outline of a rounded rectangle, `width` pixels wide.
 Shape roundedOutline(double left, double top, double right, double bottom, double radius, double width);
+// The shape grown outward by `by` pixels (shrunk for a negative `by`): an outline drawn under
+// a shape, or an inset.
+Shape grown(Shape shape, double by);
 Shape intersection(Shape a, Shape b);
 Shape unionOf(Shape a, Shape b);
 Shape difference(Shape a, Shape b);

@@ -1,12 +1,28 @@
 #pragma once
 // Icons drawn with the skin helpers, at any size: the same drawing serves the banner's large
-// icon and the small one beside the caption.
+// icon, the small one beside the caption, the program icon and the page selectors' icons.
+//
+// Each paints over what the surface holds, in the square of `size` pixels whose top-left
+// corner is (left, top), and reads on light and on orange ground alike.
 #include "platform/surface.h"
 
 namespace tarnwick::skin {
 
-// The program's tool icon, registry blocks under a magnifier, in the square of `size` pixels
-// whose top-left corner is (left, top). Drawn over what the surface holds.
-void paintToolIcon(Surface& surface, double left, double top, double size);
+// The program's tool icon, registry blocks under a magnifier. On the banner it stands on a
+// soft shadow and the banner shows through its glass; as the program icon, which the system
+// shows on any ground, it has no shadow and solid glass.
+void paintToolIcon(Surface& surface, double left, double top, double size, bool onBanner = true);
+
+// The scan page's icon: the tool icon's magnifier on its own.
+void paintMagnifierIcon(Surface& surface, double left, double top, double size);
+// The restore page's icon: a floppy disk with a green arrow turning back.
+void paintRestoreIcon(Surface& surface, double left, double top, double size);
+// The settings page's icon: a wrench and a screwdriver crossed.
+void paintToolsIcon(Surface& surface, double left, double top, double size);
+// The records page's icon: a white "i" on a blue disc.
+void paintInfoIcon(Surface& surface, double left, double top, double size);
+
+// A green check mark.
+void paintCheckIcon(Surface& surface, double left, double top, double size);
 
 }  // namespace tarnwick::skin

@@ -1,10 +1,10 @@
-// A look at the scan window's skin pictures as GDI paints them, saved as one PNG: the pictures
-// placed where the window places them, with stand-ins for its controls (labels in their fonts
-// and colours, plain list boxes with sample rows, the real command buttons) so the room the
-// pictures leave for each control can be judged by eye; below it the caption strip and the six
-// caption-button pictures alone, at full size and enlarged.
+// A look at the windows' skin pictures as GDI paints them, saved as PNG, one sheet a window:
+// the pictures placed where the window places them, with stand-ins for its controls (labels
+// in their fonts and colours, plain list boxes with sample rows, the real command buttons) so
+// the room the pictures leave for each control can be judged by eye; below it the window's
+// smaller pictures alone, at full size and enlarged.
 //
-//   tarnwick-skin-preview.exe OUT.png
+//   tarnwick-skin-preview.exe scan|main OUT.png
 #include <windows.h>
 
 #include <cstdio>
@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/skin/hand_cursor.h"
+#include "app/skin/program_icon.h"
 #include "app/skin/skin_art.h"
+#include "app/skin/skin_draw.h"
 #include "controls/command.h"
 #include "controls/win32/button_window_win.h"
 #include "platform/memory/memory_button_host.h"
@@ -26,6 +29,7 @@ namespace {
 
 constexpr int kMargin = 16;
 constexpr int kPartsTop = kMargin + skin::kScanWindowHeight + 24;
+constexpr int kMainPartsHeight = 262;
 constexpr int kZoom = 4;
 constexpr Color kSheet = rgb(96, 100, 108);
 constexpr Color kNote = rgb(70, 74, 82);
@@ -34,6 +38,7 @@ const FontSpec kWindowFont{"SimSun", 9.0, false, false};
 const FontSpec kWindowBold{"SimSun", 9.0, true, false};
 const FontSpec kCountFont{"Verdana", 14.25, true, false};
 const FontSpec kNoteFont{"Tahoma", 8.0, false, false};
+const FontSpec kScanNowFont{"Verdana", 9.0, false, false};
 
 void text(GdiSurface& sheet, int x, int y, const std::string& s, const FontSpec& font, Color color) {
   sheet.setFont(font);
@@ -44,7 +49,8 @@ void text(GdiSurface& sheet, int x, int y, const std::string& s, const FontSpec&
 void place(GdiSurface& sheet, const GdiSurface& picture, int x, int y) { picture.copyTo(sheet.dc(), x, y); }
 
 // A command button as the window shows it: the real control painted on its own surface.
-void button(GdiSurface& sheet, int x, int y, int w, int h, const char* caption, bool enabled) {
+void button(GdiSurface& sheet, int x, int y, int w, int h, const char* caption, bool enabled,
+            const FontSpec& font = kWindowFont) {
   static Win32SystemColors colors;
   GdiSurface surface;
   MemoryButtonHost host;
@@ -55,7 +61,7 @@ void button(GdiSurface& sheet, int x, int y, int w, int h, const char* caption, 
   bag.set("ColorScheme", int64_t{1});
   bag.set("BackColor", int64_t{rgb(255, 255, 255)});
   bag.set("Caption", std::string(caption));
-  bag.set("Font", kWindowFont);
+  bag.set("Font", font);
   command.load(bag);
   host.area = {0, 0, static_cast<double>(w), static_cast<double>(h)};
   command.resize(w, h);
@@ -143,6 +149,143 @@ void parts(GdiSurface& sheet, int ox, int oy) {
   }
 }
 
+// The hand pointer as the screen shows it: its black and white over what lies beneath, the
+// hot spot at (x, y).
+void cursor(GdiSurface& sheet, int x, int y, int zoom = 1) {
+  const skin::CursorMasks hand = skin::handCursorMasks();
+  const int left = x - hand.hotSpot.x * zoom, top = y - hand.hotSpot.y * zoom;
+  for (int cy = 0; cy < skin::CursorMasks::kSize; ++cy)
+    for (int cx = 0; cx < skin::CursorMasks::kSize; ++cx) {
+      Rect r{left + cx * zoom, top + cy * zoom, left + (cx + 1) * zoom, top + (cy + 1) * zoom};
+      switch (skin::cursorPixel(hand, cx, cy)) {
+        case skin::CursorPixel::Black: sheet.fillRect(r, rgb(0, 0, 0)); break;
+        case skin::CursorPixel::White: sheet.fillRect(r, rgb(255, 255, 255)); break;
+        case skin::CursorPixel::Inverted:
+          sheet.fillRect(r, static_cast<Color>(sheet.getPixel(r.left, r.top)) ^ 0xFFFFFF);
+          break;
+        case skin::CursorPixel::Screen: break;
+      }
+    }
+}
+
+// The program icon as Windows composes it: its straight-alpha pixels laid over the sheet.
+void icon(GdiSurface& sheet, int x, int y, int size, int zoom = 1) {
+  GdiSurface scratch;
+  const std::vector<uint32_t> argb = skin::programIconArgb(scratch, size);
+  for (int iy = 0; iy < size; ++iy)
+    for (int ix = 0; ix < size; ++ix) {
+      const uint32_t p = argb[static_cast<size_t>(iy) * size + ix];
+      const Color c = rgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      for (int zy = 0; zy < zoom; ++zy)
+        for (int zx = 0; zx < zoom; ++zx) skin::blendPixel(sheet, x + ix * zoom + zx, y + iy * zoom + zy, c, (p >> 24) / 255.0);
+    }
+}
+
+void zoomed(GdiSurface& sheet, const GdiSurface& picture, int x, int y, int zoom) {
+  StretchBlt(sheet.dc(), x, y, picture.width() * zoom, picture.height() * zoom, picture.dc(), 0, 0, picture.width(),
+             picture.height(), SRCCOPY);
+}
+
+void mainWindow(GdiSurface& sheet, int ox, int oy) {
+  GdiSurface background, strip, minimise, exit;
+  skin::paintMainWindowBackground(background);
+  skin::paintCaptionStrip(strip, skin::kMainCaptionWidth);
+  skin::paintImageButton(minimise, skin::ImageButtonKind::Minimise, skin::ImageButtonState::Normal);
+  skin::paintImageButton(exit, skin::ImageButtonKind::Exit, skin::ImageButtonState::Normal);
+  place(sheet, background, ox, oy);
+  place(sheet, strip, ox + 32, oy);
+  place(sheet, minimise, ox + 720, oy + skin::kImageButtonTop);
+  place(sheet, exit, ox + 752, oy + skin::kImageButtonTop);
+
+  const Color white = rgb(255, 255, 255), black = rgb(0, 0, 0), grey = rgb(128, 128, 128),
+              darkGrey = rgb(64, 64, 64), orange = rgb(255, 128, 0);
+  text(sheet, ox + 32, oy + 8, "Tarnwick", kWindowFont, black);
+  text(sheet, ox + 48, oy + 112, "扫描和修复", kWindowFont, white);
+
+  // The selectors in the order the window stacks them, the scan page's selected.
+  const skin::Page pages[] = {skin::Page::Scan, skin::Page::Restore, skin::Page::Settings, skin::Page::Records};
+  for (int i = 0; i < 4; ++i) {
+    GdiSurface selector;
+    skin::paintPageSelector(selector, pages[i], i == 0);
+    place(sheet, selector, ox + skin::kSelectorLeft, oy + skin::kSelectorTops[i]);
+  }
+
+  // The scan page: its panel in the system's window colour, the heading, the fourteen
+  // categories with their check marks, the separator and "立刻扫描".
+  const int px = ox + 216, py = oy + 144;
+  const DWORD window = GetSysColor(COLOR_WINDOW);
+  sheet.fillRect({px, py, px + 553, py + 377}, rgb(GetRValue(window), GetGValue(window), GetBValue(window)));
+  GdiSurface heading, check, separator;
+  skin::paintScanHeading(heading);
+  skin::paintCheckMark(check);
+  skin::paintSeparatorLine(separator);
+  place(sheet, heading, px + 16, py + 32);
+  const char* const items[2][7] = {
+      {"Activex控件,桌面应用程序集成、组件对象模型入口", "失效的共享程序信息", "无效的系统开机自启动项目",
+       "无效的系统软件设备文件", "无效的应用程序路径信息", "失效的文件关联信息", "错误的声音和应用程序事件"},
+      {"过期缓存和无效的历史记录文件", "空的注册表键值", "异常的系统服务项目", "文件扩展服务项目",
+       "Windows字体文件信息", "无效的快捷方式和目录", "已过期应用程序信息"},
+  };
+  const int labelTops[7] = {88, 120, 144, 168, 192, 216, 240};
+  for (int column = 0; column < 2; ++column)
+    for (int row = 0; row < 7; ++row) {
+      const int labelLeft = column == 0 ? 64 : 280, top = labelTops[row];
+      place(sheet, check, px + labelLeft - 24, py + (row == 0 ? 96 : top));
+      sheet.setFont(kWindowFont);
+      sheet.drawText(items[column][row], {px + labelLeft, py + top, px + labelLeft + 161, py + top + (row == 0 ? 25 : 17)},
+                     kTextWordBreak, darkGrey);
+    }
+  place(sheet, separator, px + 248, py + 272);
+  button(sheet, px + 344, py + 304, 137, 41, "立刻扫描", true, kScanNowFont);
+
+  text(sheet, ox + 32, oy + 536, "http://www.tarnwick.example/", kWindowFont, grey);
+  text(sheet, ox + 224, oy + 536, "广告文字在这一行显示", kWindowFont, orange);
+  text(sheet, ox + 696, oy + 536, "v3.7.2", kWindowFont, grey);
+  // The hand pointer over the advertisement line, as the user sees it there.
+  cursor(sheet, ox + 262, oy + 541);
+}
+
+void mainParts(GdiSurface& sheet, int ox, int oy) {
+  sheet.fillRect({ox - 8, oy - 8, ox + skin::kMainWindowWidth + 8, oy + kMainPartsHeight - 8}, rgb(255, 255, 255));
+
+  // The selectors: normal and selected side by side, over the column's colour as in the window.
+  text(sheet, ox, oy, "page selectors 199 x 36: normal, selected", kNoteFont, kNote);
+  const skin::Page pages[] = {skin::Page::Scan, skin::Page::Restore, skin::Page::Settings, skin::Page::Records};
+  for (int i = 0; i < 4; ++i)
+    for (int selected = 0; selected < 2; ++selected) {
+      GdiSurface selector;
+      skin::paintPageSelector(selector, pages[i], selected == 1);
+      place(sheet, selector, ox + selected * 207, oy + 16 + i * 44);
+    }
+
+  const int rx = ox + 430;
+  GdiSurface heading, check, separator;
+  skin::paintScanHeading(heading);
+  skin::paintCheckMark(check);
+  skin::paintSeparatorLine(separator);
+  text(sheet, rx, oy, "scan page heading 269 x 38", kNoteFont, kNote);
+  place(sheet, heading, rx, oy + 16);
+  text(sheet, rx, oy + 62, "check mark 16 x 16, separator 267 x 1", kNoteFont, kNote);
+  place(sheet, check, rx, oy + 80);
+  zoomed(sheet, check, rx + 24, oy + 80, 4);
+  place(sheet, separator, rx + 96, oy + 96);
+  zoomed(sheet, separator, rx + 96, oy + 104, 1);
+  StretchBlt(sheet.dc(), rx + 96, oy + 110, separator.width(), 6, separator.dc(), 0, 0, separator.width(), 1, SRCCOPY);
+
+  text(sheet, rx, oy + 140, "program icon 16, 32, 48 with alpha, hand pointer", kNoteFont, kNote);
+  const int iy = oy + 160;
+  sheet.fillRect({rx + 168, iy - 4, rx + 356, iy + 72}, kSheet);
+  for (int ground = 0; ground < 2; ++ground) {
+    int x = rx + ground * 176;
+    for (int size : skin::kProgramIconSizes) {
+      icon(sheet, x, iy + 56 - size, size);
+      x += size + 8;
+    }
+  }
+  cursor(sheet, rx + 136, iy + 16);
+  cursor(sheet, rx + 314, iy + 12, 2);
+}
+
 // The sheet's pixels as 0x00BBGGRR, row by row from the top.
 std::vector<uint32_t> pixelsOf(const GdiSurface& sheet) {
   BITMAPINFO info{};
@@ -162,18 +305,26 @@ std::vector<uint32_t> pixelsOf(const GdiSurface& sheet) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tarnwick-skin-preview OUT.png\n");
+  const std::string which = argc == 3 ? fromWide(argv[1]) : "";
+  if (which != "scan" && which != "main") {
+    std::fprintf(stderr, "usage: tarnwick-skin-preview scan|main OUT.png\n");
     return 2;
   }
   GdiSurface sheet;
-  sheet.resize(skin::kScanWindowWidth + 2 * kMargin, kPartsTop + 168);
-  sheet.clear(kSheet);
-  scanWindow(sheet, kMargin, kMargin);
-  parts(sheet, kMargin, kPartsTop);
+  if (which == "scan") {
+    sheet.resize(skin::kScanWindowWidth + 2 * kMargin, kPartsTop + 168);
+    sheet.clear(kSheet);
+    scanWindow(sheet, kMargin, kMargin);
+    parts(sheet, kMargin, kPartsTop);
+  } else {
+    sheet.resize(skin::kMainWindowWidth + 2 * kMargin, kPartsTop + kMainPartsHeight);
+    sheet.clear(kSheet);
+    mainWindow(sheet, kMargin, kMargin);
+    mainParts(sheet, kMargin, kPartsTop);
+  }
 
   std::vector<uint32_t> pixels = pixelsOf(sheet);
-  std::string out = fromWide(argv[1]);
+  std::string out = fromWide(argv[2]);
   if (pixels.empty() || !writePngFile(out, sheet.width(), sheet.height(), pixels)) {
     std::fprintf(stderr, "cannot write %s\n", out.c_str());
     return 1;
