@@ -9,7 +9,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 PACKAGES=(cmake ninja-build g++ mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
           wine wine64 wine32:i386 xvfb xauth googletest libgtest-dev libbenchmark-dev
-          fonts-wqy-microhei imagemagick x11-utils)
+          fonts-wqy-microhei imagemagick x11-utils zip unzip xdotool python3)
 
 log() { printf '== %s\n' "$*" >&2; }
 
@@ -82,6 +82,15 @@ cjk_fonts() {
   fc-list | grep -q "WenQuanYi Micro Hei" || cjk="Noto Sans CJK SC"
   for face in "SimSun" "NSimSun" "宋体" "Microsoft YaHei" "微软雅黑" "SimHei" "黑体"; do
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "$cjk" /f >/dev/null 2>&1
+  done
+  # Latin faces with Chinese captions (the scan-now button is Verdana) borrow the glyphs they
+  # lack, as a Chinese Windows links its fonts.
+  local file
+  file=$(fc-list : file family | grep -m1 "$cjk" | cut -d: -f1)
+  file=${file##*/}
+  for face in "Verdana" "Tahoma" "Microsoft Sans Serif" "Arial"; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+      /t REG_MULTI_SZ /d "$file,$cjk" /f >/dev/null 2>&1
   done
   wineserver -w
 }

@@ -818,6 +818,12 @@ Win32Toolkit::Win32Toolkit() {
     wc.lpfnWndProc = &Win32Toolkit::nodeProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    if (name == kFormClass) {
+      // The program's icon (resource 1) for the windows and the taskbar button; a program
+      // without one, such as a test, gets the system's.
+      wc.hIcon = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
+      wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0));
+    }
     wc.lpszClassName = name;
     ATOM atom = RegisterClassExW(&wc);
     if (!atom && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
