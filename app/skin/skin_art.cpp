@@ -9,7 +9,8 @@
 namespace tarnwick::skin {
 namespace {
 
-// The product name and the slogan under it. Only these texts are part of a picture.
+// The product name and the slogan under it: with the page selectors' names and the scan page's
+// heading, the only texts that are part of a picture.
 constexpr const char* kProductName = "Tarnwick";
 constexpr const char* kSlogan = "清除注册表垃圾，系统轻快如新";
 const FontSpec kNameFont{"Tahoma", 21.0, true, false};
@@ -159,10 +160,11 @@ void paintPageSelector(Surface& s, Page page, bool selected) {
   // Square tiles: stacked, each one's last row lies under the next one's first, and their
   // borders make one line between them.
   const Rect tile{0, 0, kSelectorWidth, kSelectorHeight};
-  if (selected)
-    paintTile(s, tile, {palette::kHeaderTop, palette::kHeaderBottom, palette::kHeaderBorder, palette::kHeaderHighlight, 0.0, 0.16});
-  else
-    paintTile(s, tile, {palette::kSelectorTop, palette::kSelectorBottom, palette::kSelectorBorder, palette::kSelectorHighlight, 0.0, 0.0});
+  const TileLook orange{palette::kHeaderTop, palette::kHeaderBottom, palette::kHeaderBorder, palette::kHeaderHighlight,
+                        0.0, 0.16};
+  const TileLook grey{palette::kSelectorTop, palette::kSelectorBottom, palette::kSelectorBorder,
+                      palette::kSelectorHighlight, 0.0, 0.0};
+  paintTile(s, tile, selected ? orange : grey);
 
   constexpr double kIconSize = 24;
   look.icon(s, 14, (kSelectorHeight - kIconSize) / 2, kIconSize);
@@ -183,7 +185,8 @@ void paintScanHeading(Surface& s) {
   paintMagnifierIcon(s, 1, 1, 34);
   s.setFont(kHeadingFont);
   const TextExtent extent = s.measureText(kScanHeading);
-  drawTextLine(s, kScanHeading, {42, (kScanHeadingHeight - 2 - extent.height) / 2}, kHeadingFont, palette::kHeadingText);
+  drawTextLine(s, kScanHeading, {42, (kScanHeadingHeight - 2 - extent.height) / 2}, kHeadingFont,
+               palette::kHeadingText);
   // A rule under the heading, orange under the words and fading out to the right.
   const GradientStop rule[] = {{0.0, mix(palette::kBarTop, palette::kContent, 0.55)},
                                {0.15, palette::kBarTop},

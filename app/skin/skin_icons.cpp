@@ -62,8 +62,9 @@ void magnifier(Surface& s, const Frame& f, double cx, double cy, double r, bool 
   dropShadow(s, circle(f.x(cx), f.y(cy), f.len(r + 2.5 * k)), f.len(1 * k), f.len(1.5 * k), f.len(2.5 * k),
              palette::kIconShadow, 0.25);
   fillShape(s, circle(f.x(cx), f.y(cy), f.len(r)),
-            clearGlass ? Paint::fade(f.at(cx - r, cy - r), 0.85, f.at(cx + r, cy + r), 0.55, palette::kLensGlass)
-                       : Paint::linear(f.at(cx - r, cy - r), palette::kLensGlass, f.at(cx + r, cy + r), palette::kLensGlassDeep));
+            clearGlass
+                ? Paint::fade(f.at(cx - r, cy - r), 0.85, f.at(cx + r, cy + r), 0.55, palette::kLensGlass)
+                : Paint::linear(f.at(cx - r, cy - r), palette::kLensGlass, f.at(cx + r, cy + r), palette::kLensGlassDeep));
   if (tick) {
     strokeLine(s, f.at(cx - 6.5 * k, cy + 0.5 * k), f.at(cx - 2 * k, cy + 5 * k), f.len(3.6 * k), palette::kCheck);
     strokeLine(s, f.at(cx - 2 * k, cy + 5 * k), f.at(cx + 6.5 * k, cy - 5 * k), f.len(3.6 * k), palette::kCheck);
@@ -145,7 +146,8 @@ void paintRestoreIcon(Surface& s, double left, double top, double size) {
                                   polygon({f.at(7, 5), f.at(44, 5), f.at(51, 12), f.at(51, 51), f.at(7, 51)}));
   dropShadow(s, body, f.len(1), f.len(2), f.len(3), palette::kIconShadow, 0.28);
   rimmed(s, grown(body, -rim), rim, palette::kBlockEdge,
-         Paint::linear(f.at(7, 5), mix(palette::kBlockLeft, palette::kBlockTop, 0.25), f.at(51, 51), palette::kBlockRight));
+         Paint::linear(f.at(7, 5), mix(palette::kBlockLeft, palette::kBlockTop, 0.25), f.at(51, 51),
+                       palette::kBlockRight));
   rimmed(s, roundedRect(f.x(16), f.y(5) + rim, f.x(40), f.y(22), f.len(1.5)), rim * 0.8, palette::kLensRimDark,
          Paint::vertical(f.y(5), palette::kSteelLight, f.y(22), palette::kLensRimLight));
   fillShape(s, roundedRect(f.x(30), f.y(9), f.x(36), f.y(18.5), f.len(1)), Paint::solid(palette::kBlockEdge));
@@ -196,10 +198,12 @@ void paintToolsIcon(Surface& s, double left, double top, double size) {
   const Shape blade = capsule(tip.x, tip.y, ferrule.x, ferrule.y, f.len(4.6));
   const Shape handle = capsule(f.x(37), f.y(37), end.x, end.y, f.len(12));
   dropShadow(s, unionOf(blade, handle), f.len(1), f.len(2), f.len(3), palette::kIconShadow, 0.28);
-  rimmed(s, blade, rim, palette::kLensRimDark, acrossStroke(tip, ferrule, f.len(4.6), palette::kSteelLight, palette::kLensRimDark));
+  rimmed(s, blade, rim, palette::kLensRimDark,
+         acrossStroke(tip, ferrule, f.len(4.6), palette::kSteelLight, palette::kLensRimDark));
   rimmed(s, capsule(f.x(31), f.y(31), f.x(37), f.y(37), f.len(8)), rim, palette::kLensRimDark,
          acrossStroke(f.at(31, 31), f.at(37, 37), f.len(8), palette::kSteelLight, palette::kLensRimDark));
-  rimmed(s, handle, rim, palette::kGripDark, acrossStroke(f.at(37, 37), end, f.len(12), palette::kGripLight, palette::kGripDark));
+  rimmed(s, handle, rim, palette::kGripDark,
+         acrossStroke(f.at(37, 37), end, f.len(12), palette::kGripLight, palette::kGripDark));
   for (double offset : {-2.6, 2.6})
     strokeLine(s, f.at(41 + offset, 41 - offset), f.at(49 + offset, 49 - offset), f.len(1.4), rgb(255, 230, 190), 0.6);
 }

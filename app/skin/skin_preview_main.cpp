@@ -177,7 +177,8 @@ void icon(GdiSurface& sheet, int x, int y, int size, int zoom = 1) {
       const uint32_t p = argb[static_cast<size_t>(iy) * size + ix];
       const Color c = rgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
       for (int zy = 0; zy < zoom; ++zy)
-        for (int zx = 0; zx < zoom; ++zx) skin::blendPixel(sheet, x + ix * zoom + zx, y + iy * zoom + zy, c, (p >> 24) / 255.0);
+        for (int zx = 0; zx < zoom; ++zx)
+          skin::blendPixel(sheet, x + ix * zoom + zx, y + iy * zoom + zy, c, (p >> 24) / 255.0);
     }
 }
 
@@ -232,8 +233,8 @@ void mainWindow(GdiSurface& sheet, int ox, int oy) {
       const int labelLeft = column == 0 ? 64 : 280, top = labelTops[row];
       place(sheet, check, px + labelLeft - 24, py + (row == 0 ? 96 : top));
       sheet.setFont(kWindowFont);
-      sheet.drawText(items[column][row], {px + labelLeft, py + top, px + labelLeft + 161, py + top + (row == 0 ? 25 : 17)},
-                     kTextWordBreak, darkGrey);
+      const Rect label{px + labelLeft, py + top, px + labelLeft + 161, py + top + (row == 0 ? 25 : 17)};
+      sheet.drawText(items[column][row], label, kTextWordBreak, darkGrey);
     }
   place(sheet, separator, px + 248, py + 272);
   button(sheet, px + 344, py + 304, 137, 41, "立刻扫描", true, kScanNowFont);
