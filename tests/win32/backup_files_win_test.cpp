@@ -25,7 +25,7 @@ namespace {
 
 // Runs a unix program under Wine and waits for it; false where there is no Wine underneath.
 bool runUnix(std::vector<std::string> args) {
-  using Spawn = LONG(CDECL*)(char* const*, int);  // an NTSTATUS
+  using Spawn = LONG(WINAPI*)(char* const*, int);  // an NTSTATUS; stdcall in 32-bit Wine
   const auto spawn = reinterpret_cast<Spawn>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
   if (spawn == nullptr) return false;
