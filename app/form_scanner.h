@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/skin/skin_art.h"
 #include "platform/forms.h"
 #include "platform/ports.h"
 #include "platform/shell.h"
@@ -19,7 +20,8 @@ namespace tarnwick {
 
 extern const char* const kFormScannerDefinition;
 
-enum class Page { Scan, Restore, Settings, Records };
+// The pages, in the order of their selectors; the skin paints each selector by it.
+using Page = skin::Page;
 
 class FormScanner final : private BackupPageObserver, private RecordsView {
  public:

@@ -18,8 +18,8 @@ ScanWindowSkin paintScanWindowSkin(forms::Forms& toolkit) {
   return skin;
 }
 
-ScanWindow::ScanWindow(forms::Forms& toolkit, Ports& ports, forms::Window* owner,
-                       const ScanWindowSkin& skin)
+ScanWindow::ScanWindow(forms::Forms& toolkit, Ports& ports, HttpClient& http, Shell& shell,
+                       forms::Window* owner, const ScanWindowSkin& skin)
     : window_(toolkit.loadWindow(kFormRepairDefinition, owner)) {
   forms::Window& w = *window_;
   w.setBackground(skin.background);
@@ -33,6 +33,7 @@ ScanWindow::ScanWindow(forms::Forms& toolkit, Ports& ports, forms::Window* owner
   chrome_->addCaptionStrip(caption);
   chrome_->addImageButton("ImageExit", [this] { logic_->closeRequest(); });
   chrome_->addHoverLink(w.get<forms::Label>("LabelAd"));
+  ad_ = std::make_unique<AdLine>(w, ports, http, shell);
   logic_->load();
 }
 

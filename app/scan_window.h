@@ -1,13 +1,17 @@
 #pragma once
 // The scan window put together: its definition, its skin pictures, the chrome (caption drag,
-// exit button, hover reset) and FormRepair's logic, in the load order of the window.
+// exit button, hover reset), FormRepair's logic and the advertisement line, in the load order of
+// the window.
 #include <array>
 #include <memory>
 
+#include "app/ad_line.h"
 #include "app/form_repair.h"
 #include "app/window_chrome.h"
 #include "platform/forms.h"
+#include "platform/http.h"
 #include "platform/ports.h"
+#include "platform/shell.h"
 
 namespace tarnwick {
 
@@ -21,8 +25,10 @@ ScanWindowSkin paintScanWindowSkin(forms::Forms& toolkit);
 
 class ScanWindow {
  public:
-  // Builds and loads the window, hidden, owned by `owner` (may be null).
-  ScanWindow(forms::Forms& toolkit, Ports& ports, forms::Window* owner, const ScanWindowSkin& skin);
+  // Builds and loads the window, hidden, owned by `owner` (may be null). The advertisement line
+  // fetches through `http` and opens its page through `shell`.
+  ScanWindow(forms::Forms& toolkit, Ports& ports, HttpClient& http, Shell& shell, forms::Window* owner,
+             const ScanWindowSkin& skin);
   ScanWindow(const ScanWindow&) = delete;
   ScanWindow& operator=(const ScanWindow&) = delete;
 
@@ -32,11 +38,13 @@ class ScanWindow {
   forms::Window& window() { return *window_; }
   FormRepair& logic() { return *logic_; }
   WindowChrome& chrome() { return *chrome_; }
+  AdLine& adLine() { return *ad_; }
 
  private:
   std::unique_ptr<forms::Window> window_;
   std::unique_ptr<WindowChrome> chrome_;
   std::unique_ptr<FormRepair> logic_;
+  std::unique_ptr<AdLine> ad_;
 };
 
 }  // namespace tarnwick

@@ -45,6 +45,7 @@
 // so closing from inside one of the window's own handlers is safe; destroy the Window object
 // only when none of its handlers is running (after showModal returns, for example).
 // Everything runs on the one user-interface thread.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -348,6 +349,15 @@ class ControlFactory {
 };
 
 // The toolkit outlives every window it loaded (the windows use its fonts and its clock).
+// A two-colour pointer of 32 x 32 pixels as the masks the platform's cursors are made of: rows
+// of 4 bytes, the high bit the leftmost pixel. AND 1: the screen shows through; AND 0: XOR 1
+// white, 0 black.
+struct PointerImage {
+  Point hotSpot;
+  std::array<uint8_t, 128> andMask{};
+  std::array<uint8_t, 128> xorMask{};
+};
+
 class Forms {
  public:
   virtual ~Forms() = default;
@@ -357,6 +367,8 @@ class Forms {
   virtual std::unique_ptr<Window> loadWindow(std::string_view definition, Window* owner = nullptr) = 0;
   // A blank image to paint on, for this toolkit's windows and pictures.
   virtual ImagePtr createImage(int width, int height) = 0;
+  // The pointer shown over labels with `handpointer`; until one is given, the system's hand.
+  virtual void setHandPointer(const PointerImage& image) = 0;
   // Handles every pending event, then returns.
   virtual void doEvents() = 0;
   // The message loop of a modeless window: returns when the window has closed.

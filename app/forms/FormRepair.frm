@@ -137,12 +137,11 @@ begin Form FormRepair 0 0 786 557
   end
 
   # The advertisement line, hidden until a text arrives.
-  begin Label LabelAd 24 536 737 12
+  begin Label LabelAd 24 536 436 12
     caption = "ad"
     transparent = true
     forecolor = 33023
     handpointer = true
-    wordwrap = false
     visible = false
   end
 

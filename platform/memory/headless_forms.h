@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -295,6 +296,8 @@ class HeadlessForms final : public Forms {
   // The same, typed for tests.
   std::unique_ptr<HeadlessWindow> load(std::string_view definition, HeadlessWindow* owner = nullptr);
   ImagePtr createImage(int width, int height) override;
+  void setHandPointer(const PointerImage& image) override { handPointer_ = image; }
+  const std::optional<PointerImage>& handPointer() const { return handPointer_; }
   void doEvents() override;
   // Runs the next scripted session with the window; see scriptSession.
   void runUntilClosed(Window& window) override;
@@ -340,6 +343,7 @@ class HeadlessForms final : public Forms {
   std::vector<ShownMessage> messages_;
   std::deque<std::function<void(HeadlessWindow&)>> sessions_;
   int64_t now_ = 0;
+  std::optional<PointerImage> handPointer_;
 };
 
 }  // namespace tarnwick::forms

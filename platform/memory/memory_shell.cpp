@@ -5,6 +5,16 @@ namespace tarnwick {
 namespace {
 
 std::string extensionOf(const std::string& path) {
+  // An address is opened by the handler of its scheme, as the system registers "http" beside
+  // ".reg": the scheme with its colon stands for the extension.
+  const size_t scheme = path.find("://");
+  if (scheme != std::string::npos) {
+    std::string key = path.substr(0, scheme + 1);
+    for (char& c : key) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+  }
   const size_t dot = path.rfind('.');
   const size_t slash = path.rfind('\\');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};

@@ -16,7 +16,7 @@ class MemoryShell final : public Shell {
   ShellOpenStatus open(const std::string& path) override;
   bool waitForLastOpen(uint32_t) override { return !opened.empty(); }
 
-  std::set<std::string> handlers;  // extensions, lower case (".reg")
+  std::set<std::string> handlers;  // extensions, lower case (".reg"); "http:" for http:// addresses
   std::vector<std::string> opened;
   std::function<void(const std::string&)> handler;  // runs on each successful open
 };

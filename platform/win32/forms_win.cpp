@@ -157,11 +157,17 @@ const Win32Image* asWin32Image(const ImagePtr& image, const std::string& who) {
 
 }  // namespace
 
+namespace {
+// The program's own hand pointer, once given; it lives as long as the process.
+HCURSOR handCursor = nullptr;
+}  // namespace
+
 class Win32Toolkit final : public Forms {
  public:
   Win32Toolkit();
   std::unique_ptr<Window> loadWindow(std::string_view definition, Window* owner) override;
   ImagePtr createImage(int width, int height) override;
+  void setHandPointer(const PointerImage& image) override;
   void doEvents() override;
   void runUntilClosed(Window& window) override;
 
@@ -336,7 +342,7 @@ class Win32Label final : public HwndWidget<Label> {
         return 0;
       case WM_SETCURSOR:
         if (spec_.handPointer && LOWORD(lParam) == HTCLIENT) {
-          SetCursor(LoadCursorW(nullptr, IDC_HAND));
+          SetCursor(handCursor ? handCursor : LoadCursorW(nullptr, IDC_HAND));
           return TRUE;
         }
         break;
@@ -834,6 +840,14 @@ Win32Toolkit::Win32Toolkit() {
     if (!atom) throw std::runtime_error("the window classes of the forms toolkit could not be registered");
     if (name == kFormClass) formAtom_ = atom;
   }
+}
+
+void Win32Toolkit::setHandPointer(const PointerImage& image) {
+  HCURSOR made = CreateCursor(GetModuleHandleW(nullptr), image.hotSpot.x, image.hotSpot.y, 32, 32,
+                              image.andMask.data(), image.xorMask.data());
+  if (made == nullptr) return;  // the system's hand stays
+  if (handCursor != nullptr) DestroyCursor(handCursor);
+  handCursor = made;
 }
 
 LRESULT CALLBACK Win32Toolkit::nodeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {

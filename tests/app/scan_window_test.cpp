@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory/fake_http.h"
 #include "platform/memory/headless_forms.h"
+#include "platform/memory/memory_shell.h"
 #include "repair/settings_store.h"
 #include "support/headless_command.h"
 #include "support/test_support.h"
@@ -53,7 +55,7 @@ class ScanWindowTest : public ::testing::Test {
 
   // Shown without its modal loop unless `modal` (then the test runs showModal with a script).
   std::unique_ptr<ScanWindow> open(bool modal = false) {
-    auto w = std::make_unique<ScanWindow>(forms, world.ports(), nullptr, skin);
+    auto w = std::make_unique<ScanWindow>(forms, world.ports(), http, shell, nullptr, skin);
     w->logic().setPumpInterval(0);  // the test's clock stands still: pump at every offer
     if (!modal) w->window().show();
     return w;
@@ -86,6 +88,8 @@ class ScanWindowTest : public ::testing::Test {
   }
 
   PortableWorld world;
+  FakeHttp http;
+  MemoryShell shell;
   HeadlessForms forms;
   testing::HeadlessCommandFactory commands;
   ScanWindowSkin skin;

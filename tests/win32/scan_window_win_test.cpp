@@ -20,6 +20,8 @@
 
 #include "app/scan_window.h"
 #include "controls/win32/command_factory_win.h"
+#include "platform/memory/fake_http.h"
+#include "platform/memory/memory_shell.h"
 #include "platform/memory/png_writer.h"
 #include "platform/text.h"
 #include "platform/win32/win32_platform.h"
@@ -226,7 +228,9 @@ TEST_F(Win32ScanWindow, ScansStopsRepairsAndClosesUnderRealInput) {
   std::unique_ptr<forms::Window> owner = toolkit->loadWindow(kOwnerWindow);
   owner->show();
   const ScanWindowSkin skin = paintScanWindowSkin(*toolkit);
-  ScanWindow window(*toolkit, ports, owner.get(), skin);
+  FakeHttp http;  // no network: the advertisement line stays hidden
+  MemoryShell shell;
+  ScanWindow window(*toolkit, ports, http, shell, owner.get(), skin);
 
   struct Seen {
     std::wstring refusal, stoppedStatus, stoppedSummary, finishedStatus, summary, backupMessage, repairedMessage;

@@ -1,0 +1,113 @@
+#include "app/main_window.h"
+
+#include "app/skin/hand_cursor.h"
+#include "app/skin/skin_art.h"
+
+#include <iterator>
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* kSelectors[] = {"ImageScanner", "ImageRestore", "ImageSettings", "ImageRecords"};
+
+void setImageButton(forms::Window& w, const char* name, const std::array<forms::ImagePtr, 3>& pictures) {
+  const std::vector<forms::Picture*> elements = w.array<forms::Picture>(name);
+  for (size_t i = 0; i < elements.size() && i < pictures.size(); ++i) elements[i]->setImage(pictures[i]);
+}
+
+template <typename Paint>
+forms::ImagePtr painted(forms::Forms& toolkit, int width, int height, Paint&& paint) {
+  forms::ImagePtr image = toolkit.createImage(width, height);
+  paint(image->surface());
+  return image;
+}
+
+}  // namespace
+
+MainWindowSkin paintMainWindowSkin(forms::Forms& toolkit) {
+  MainWindowSkin skin;
+  skin.background = painted(toolkit, skin::kMainWindowWidth, skin::kMainWindowHeight,
+                            [](Surface& s) { skin::paintMainWindowBackground(s); });
+  skin.caption = painted(toolkit, skin::kMainCaptionWidth, skin::kCaptionHeight,
+                         [](Surface& s) { skin::paintCaptionStrip(s, skin::kMainCaptionWidth); });
+  for (int i = 0; i < 3; ++i) {
+    const auto state = static_cast<skin::ImageButtonState>(i);
+    skin.minimise[i] = painted(toolkit, skin::kImageButtonWidth, skin::kImageButtonHeight, [&](Surface& s) {
+      skin::paintImageButton(s, skin::ImageButtonKind::Minimise, state);
+    });
+    skin.exit[i] = painted(toolkit, skin::kImageButtonWidth, skin::kImageButtonHeight, [&](Surface& s) {
+      skin::paintImageButton(s, skin::ImageButtonKind::Exit, state);
+    });
+  }
+  const skin::Page pages[] = {skin::Page::Scan, skin::Page::Restore, skin::Page::Settings, skin::Page::Records};
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    for (int selected = 0; selected < 2; ++selected) {
+      skin.selectors[i][selected] = painted(toolkit, skin::kSelectorWidth, skin::kSelectorHeight, [&](Surface& s) {
+        skin::paintPageSelector(s, pages[i], selected != 0);
+      });
+    }
+  }
+  skin.heading = painted(toolkit, skin::kScanHeadingWidth, skin::kScanHeadingHeight,
+                         [](Surface& s) { skin::paintScanHeading(s); });
+  skin.checkMark = painted(toolkit, skin::kCheckMarkSize, skin::kCheckMarkSize, [](Surface& s) { skin::paintCheckMark(s); });
+  skin.separator = painted(toolkit, skin::kSeparatorWidth, skin::kSeparatorHeight,
+                           [](Surface& s) { skin::paintSeparatorLine(s); });
+  return skin;
+}
+
+MainWindow::MainWindow(forms::Forms& toolkit, Ports& ports, Shell& shell, HttpClient& http,
+                       std::function<void()> endProcess)
+    : toolkit_(toolkit),
+      ports_(ports),
+      shell_(shell),
+      http_(http),
+      endProcess_(std::move(endProcess)),
+      skin_(paintMainWindowSkin(toolkit)),
+      scanSkin_(paintScanWindowSkin(toolkit)),
+      window_(toolkit.loadWindow(kFormScannerDefinition)) {
+  const skin::CursorMasks hand = skin::handCursorMasks();
+  forms::PointerImage pointer;
+  pointer.hotSpot = hand.hotSpot;
+  pointer.andMask = hand.andMask;
+  pointer.xorMask = hand.xorMask;
+  toolkit.setHandPointer(pointer);
+  forms::Window& w = *window_;
+  w.setBackground(skin_.background);
+  forms::Picture& caption = w.get<forms::Picture>("ImageCaption");
+  caption.setImage(skin_.caption);
+  setImageButton(w, "ImageMin", skin_.minimise);
+  setImageButton(w, "ImageExit", skin_.exit);
+  for (size_t i = 0; i < std::size(kSelectors); ++i) {
+    w.get<forms::Picture>(kSelectors[i], 0).setImage(skin_.selectors[i][0]);
+    w.get<forms::Picture>(kSelectors[i], 2).setImage(skin_.selectors[i][1]);
+  }
+  w.get<forms::Picture>("ImageHeading").setImage(skin_.heading);
+  for (forms::Picture* check : w.array<forms::Picture>("ImageCheck")) check->setImage(skin_.checkMark);
+  w.get<forms::Picture>("ImageSeparator").setImage(skin_.separator);
+
+  logic_ = std::make_unique<FormScanner>(w, toolkit, ports, shell,
+                                         FormScanner::Actions{[this] { scanNow(); }, [this] { exitProgram(); }});
+  chrome_ = std::make_unique<WindowChrome>(w);
+  chrome_->addCaptionStrip(caption);
+  chrome_->addImageButton("ImageMin", [&w] { w.minimize(); });
+  chrome_->addImageButton("ImageExit", [this] { exitProgram(); });
+  chrome_->addHoverLink(w.get<forms::Label>("LabelAd"));
+  ad_ = std::make_unique<AdLine>(w, ports, http, shell);
+  logic_->load();
+}
+
+void MainWindow::scanNow() {
+  if (scanWindow_) return;  // the modal window is open: the main window takes no input
+  scanWindow_ = std::make_unique<ScanWindow>(toolkit_, ports_, http_, shell_, window_.get(), scanSkin_);
+  scanWindow_->showModal();
+  // Unloaded: the next opening loads it again, with a new engine and the history read again.
+  scanWindow_.reset();
+}
+
+void MainWindow::exitProgram() {
+  if (scanWindow_) scanWindow_->window().close();
+  window_->close();
+  if (endProcess_) endProcess_();
+}
+
+}  // namespace tarnwick

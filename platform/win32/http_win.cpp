@@ -1,0 +1,167 @@
+#include <windows.h>
+#include <wininet.h>
+
+#include <array>
+#include <utility>
+
+#include "platform/http.h"
+#include "platform/unique_handle.h"
+#include "platform/win32/wide_win.h"
+
+namespace tarnwick {
+namespace {
+
+struct InternetCloser {
+  void operator()(HINTERNET h) const noexcept { InternetCloseHandle(h); }
+};
+// The session, connection and request handles; a failed open leaves an empty (invalid) wrapper.
+using UniqueHinternet = UniqueHandle<HINTERNET, InternetCloser>;
+
+// `waited`: the failed call had waited at least the receive time-out.
+HttpStatus statusOf(DWORD error, bool waited) {
+  switch (error) {
+    case ERROR_INTERNET_TIMEOUT:
+    case WSAETIMEDOUT:  // Wine hands on the socket's own error
+      return HttpStatus::TimedOut;
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+    case ERROR_INTERNET_CANNOT_CONNECT:
+    case WSAECONNREFUSED:
+    case WSAEHOSTUNREACH:
+    case WSAENETUNREACH:
+      return HttpStatus::CannotConnect;
+    case ERROR_INTERNET_CONNECTION_ABORTED:
+      // Wine reports a server that stays silent past the receive time-out as an aborted
+      // connection; a server that really drops it does so without such a wait.
+      return waited ? HttpStatus::TimedOut : HttpStatus::OtherFailure;
+    case ERROR_INTERNET_INVALID_URL:
+    case ERROR_INTERNET_UNRECOGNIZED_SCHEME:
+      return HttpStatus::BadAddress;
+    default:
+      return HttpStatus::OtherFailure;
+  }
+}
+
+// Only a plain http:// address goes out: a control character or a space would reach the request
+// line.
+bool isPlainHttpAddress(std::string_view url) {
+  constexpr std::string_view kScheme = "http://";
+  if (url.size() <= kScheme.size()) return false;
+  for (size_t i = 0; i < kScheme.size(); ++i) {
+    char c = url[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kScheme[i]) return false;
+  }
+  for (unsigned char c : url) {
+    if (c <= ' ' || c == 0x7F) return false;
+  }
+  return true;
+}
+
+// The host, port and path of an http:// address; false for anything InternetCrackUrl cannot
+// take apart or that is not plain http.
+struct HttpTarget {
+  std::wstring host;
+  INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
+  std::wstring path;  // with the query, if any; "/" when the address has none
+};
+
+bool crack(const std::wstring& url, HttpTarget& target) {
+  URL_COMPONENTSW parts{};
+  parts.dwStructSize = sizeof parts;
+  // Non-zero lengths without buffers: the parts come back as pointers into `url`.
+  parts.dwHostNameLength = 1;
+  parts.dwUrlPathLength = 1;
+  parts.dwExtraInfoLength = 1;
+  if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) return false;
+  if (parts.nScheme != INTERNET_SCHEME_HTTP || parts.dwHostNameLength == 0) return false;
+  target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+  target.port = parts.nPort;
+  target.path.assign(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength);
+  if (parts.lpszExtraInfo) target.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  if (target.path.empty()) target.path = L"/";
+  return true;
+}
+
+void setTimeouts(HINTERNET handle, DWORD milliseconds) {
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
+    InternetSetOptionW(handle, option, &milliseconds, sizeof milliseconds);
+  }
+}
+
+// The request goes through InternetConnect and HttpOpenRequest rather than InternetOpenUrl: the
+// time-outs must be on the connection handle before the request is sent, because Wine takes the
+// send and receive time-outs of a request only from there (it ignores them on the session), and
+// InternetOpenUrl hands out its request only after it has waited for the answer.
+class Win32HttpClient final : public HttpClient {
+ public:
+  Win32HttpClient(std::string agent, uint32_t timeoutMs) : agent_(toWide(agent)), timeoutMs_(timeoutMs) {}
+
+  HttpResponse get(const std::string& url) override {
+    HttpResponse response;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs_) * kHttpDeadlineTimeouts;
+    HttpTarget target;
+    if (!isPlainHttpAddress(url) || !crack(toWide(url), target)) {
+      response.status = HttpStatus::BadAddress;
+      return response;
+    }
+    ULONGLONG callStart = GetTickCount64();
+    // What GetLastError says of the call that just failed; what was read so far stays.
+    auto failed = [&] {
+      const DWORD error = GetLastError();
+      // The tick count is coarser than the socket's own clock: a wait that ended a tick early
+      // still waited the time-out out.
+      response.status = statusOf(error, GetTickCount64() - callStart + 50 >= timeoutMs_);
+      return std::move(response);
+    };
+    UniqueHinternet session(InternetOpenW(agent_.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    if (!session) return failed();
+    setTimeouts(session.get(), timeoutMs_);
+    UniqueHinternet connection(InternetConnectW(session.get(), target.host.c_str(), target.port, nullptr, nullptr,
+                                                INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) return failed();
+    setTimeouts(connection.get(), timeoutMs_);
+    UniqueHinternet request(HttpOpenRequestW(connection.get(), L"GET", target.path.c_str(), nullptr, nullptr, nullptr,
+                                             INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    if (!request) return failed();
+    callStart = GetTickCount64();
+    if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return failed();
+    std::array<char, kHttpReadSize> buffer;
+    size_t total = 0;
+    for (;;) {
+      // A read waits until its buffer is full, however slowly the bytes come; asking first what
+      // has arrived keeps every wait within the receive time-out, so the deadline can act.
+      DWORD available = 0;
+      callStart = GetTickCount64();
+      if (!InternetQueryDataAvailable(request.get(), &available, 0, 0)) return failed();
+      if (available == 0) break;
+      DWORD read = 0;
+      const DWORD want = available < buffer.size() ? available : static_cast<DWORD>(buffer.size());
+      if (!InternetReadFile(request.get(), buffer.data(), want, &read)) return failed();
+      if (read == 0) break;
+      response.pieces.emplace_back(buffer.data(), read);
+      total += read;
+      if (total > kHttpBodyLimit) {
+        response.status = HttpStatus::OtherFailure;
+        return response;
+      }
+      if (GetTickCount64() > deadline) {
+        response.status = HttpStatus::TimedOut;
+        return response;
+      }
+    }
+    response.status = HttpStatus::Ok;
+    return response;
+  }
+
+ private:
+  std::wstring agent_;
+  uint32_t timeoutMs_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> makeWin32HttpClient(const std::string& agent, uint32_t timeoutMs) {
+  return std::make_unique<Win32HttpClient>(agent, timeoutMs);
+}
+
+}  // namespace tarnwick
