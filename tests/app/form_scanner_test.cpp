@@ -84,6 +84,8 @@ TEST_F(FormScannerTest, LoadFillsThePagesAndShowsTheScanPage) {
   EXPECT_FALSE(window->get<forms::Label>("LabelAd").visible());
   EXPECT_TRUE(window->minimizeStylesAdded());
   EXPECT_TRUE(window->spec().taskbar);
+  // The label shows the version the executables' version resources carry.
+  EXPECT_EQ(label("LabelVersion"), std::string("v") + TARNWICK_VERSION);
   // The four panels share the first one's place.
   for (const char* panel : {"Picture2", "Picture3", "Picture4"}) {
     EXPECT_EQ(window->get<forms::Panel>(panel).bounds().left, 216);
