@@ -16,89 +16,13 @@
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_win.h"
 #include "repair/settings_store.h"
+#include "support/input_win.h"
 
 namespace tarnwick {
 namespace {
 
 using namespace std::string_literals;
-
-bool waitFor(const std::function<bool()>& done, int milliseconds = 60000) {
-  for (int waited = 0; waited < milliseconds; waited += 25) {
-    if (done()) return true;
-    Sleep(25);
-  }
-  return done();
-}
-
-void moveMouse(POINT to) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  const LONG w = GetSystemMetrics(SM_CXSCREEN);
-  const LONG h = GetSystemMetrics(SM_CYSCREEN);
-  in.mi.dx = static_cast<LONG>((to.x * 65536LL + w - 1) / w);
-  in.mi.dy = static_cast<LONG>((to.y * 65536LL + h - 1) / h);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof in);
-  Sleep(40);
-}
-
-void clickAt(POINT at) {
-  moveMouse(at);
-  for (DWORD flags : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    SendInput(1, &in, sizeof in);
-    Sleep(40);
-  }
-  Sleep(150);
-}
-
-POINT centreOf(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-POINT inWindow(HWND window, int x, int y) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  return POINT{r.left + x, r.top + y};
-}
-
-std::wstring textOf(HWND hwnd) {
-  wchar_t buffer[1024] = {};
-  GetWindowTextW(hwnd, buffer, 1024);
-  return buffer;
-}
-
-std::wstring classOf(HWND hwnd) {
-  wchar_t buffer[64] = {};
-  GetClassNameW(hwnd, buffer, 64);
-  return buffer;
-}
-
-// A visible child by its caption and, where captions repeat, its class.
-HWND child(HWND parent, const std::wstring& caption, const wchar_t* className = nullptr) {
-  struct Search {
-    const std::wstring& caption;
-    const wchar_t* className;
-    HWND found = nullptr;
-  } search{caption, className};
-  EnumChildWindows(
-      parent,
-      [](HWND hwnd, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        if (IsWindowVisible(hwnd) && textOf(hwnd) == s->caption &&
-            (s->className == nullptr || _wcsicmp(classOf(hwnd).c_str(), s->className) == 0)) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+using namespace testing;
 
 // The program's top-level windows titled "Tarnwick": the main window has no owner, the scan
 // window is owned by it.
@@ -141,14 +65,6 @@ std::wstring answer(DWORD process, int button = IDOK, int milliseconds = 120000)
   clickAt(centreOf(GetDlgItem(box, button)));
   waitFor([&] { return !IsWindow(box); }, 10000);
   return text;
-}
-
-int rows(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); }
-
-std::wstring row(HWND list, int i) {
-  wchar_t buffer[1024] = {};
-  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
-  return buffer;
 }
 
 class Win32ProgramFlow : public ::testing::Test {
@@ -236,7 +152,7 @@ TEST_F(Win32ProgramFlow, AUserScansRepairsRestoresAndLeaves) {
   EXPECT_EQ(summary.rfind(L"扫描结果：", 0), 0u) << fromWide(summary);
   HWND listKey = child(scan, L"错误项目", L"ListBox");
   int ours = 0;
-  for (int i = 0; i < rows(listKey); ++i) ours += row(listKey, i).find(toWide(base_)) == 0;
+  for (int i = 0; i < listRows(listKey); ++i) ours += listRow(listKey, i).find(toWide(base_)) == 0;
   EXPECT_EQ(ours, 2);
 
   // Repair with the backup on, then back to the main window.
@@ -260,8 +176,8 @@ TEST_F(Win32ProgramFlow, AUserScansRepairsRestoresAndLeaves) {
   ASSERT_NE(list, nullptr);
   clickAt(centreOf(child(main, L"刷新", L"TarnwickCommand")));
   const std::wstring backupName = std::filesystem::path(backupMessage.substr(12)).filename().wstring();
-  ASSERT_TRUE(waitFor([&] { return rows(list) == 1; }, 5000));
-  EXPECT_EQ(row(list, 0), backupName);
+  ASSERT_TRUE(waitFor([&] { return listRows(list) == 1; }, 5000));
+  EXPECT_EQ(listRow(list, 0), backupName);
   RECT first{};
   SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
   POINT at{(first.left + first.right) / 2, (first.top + first.bottom) / 2};

@@ -27,9 +27,12 @@
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_win.h"
 #include "repair/settings_store.h"
+#include "support/input_win.h"
 
 namespace tarnwick {
 namespace {
+
+using namespace testing;
 
 const char* const kOwnerWindow = R"(
 begin Form FormOwner 0 0 320 200
@@ -40,79 +43,8 @@ end
 
 // ---- The driver's side: real input, and what a screen reader could read ----
 
-bool waitFor(const std::function<bool()>& done, int milliseconds = 60000) {
-  for (int waited = 0; waited < milliseconds; waited += 20) {
-    if (done()) return true;
-    Sleep(20);
-  }
-  return done();
-}
-
-void moveMouse(POINT to) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  const LONG w = GetSystemMetrics(SM_CXSCREEN);
-  const LONG h = GetSystemMetrics(SM_CYSCREEN);
-  in.mi.dx = static_cast<LONG>((to.x * 65536LL + w - 1) / w);
-  in.mi.dy = static_cast<LONG>((to.y * 65536LL + h - 1) / h);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof in);
-  Sleep(30);
-}
-
-void mouseButton(DWORD flags) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = flags;
-  SendInput(1, &in, sizeof in);
-  Sleep(30);
-}
-
-void clickAt(POINT at) {
-  moveMouse(at);
-  mouseButton(MOUSEEVENTF_LEFTDOWN);
-  mouseButton(MOUSEEVENTF_LEFTUP);
-}
-
-POINT centreOf(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-std::wstring textOf(HWND hwnd) {
-  wchar_t buffer[1024] = {};
-  GetWindowTextW(hwnd, buffer, 1024);
-  return buffer;
-}
-
 // The scan window: a top-level window of the toolkit titled "Tarnwick" (the owner has its own).
 HWND scanWindow() { return FindWindowW(L"TarnwickForm", L"Tarnwick"); }
-
-// A child found by its caption (and class, where a header and its list share one), the way a
-// screen reader or a test driver finds it.
-HWND child(HWND parent, const wchar_t* caption, const wchar_t* className = nullptr) {
-  HWND found = nullptr;
-  struct Search {
-    const wchar_t* caption;
-    const wchar_t* className;
-    HWND* found;
-  } search{caption, className, &found};
-  EnumChildWindows(
-      parent,
-      [](HWND hwnd, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        wchar_t cls[64] = {};
-        GetClassNameW(hwnd, cls, 64);
-        if (textOf(hwnd) == s->caption && (s->className == nullptr || _wcsicmp(cls, s->className) == 0)) {
-          *s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return found;
-}
 
 HWND messageBox() { return FindWindowW(L"#32770", L"Tarnwick"); }
 
@@ -131,20 +63,6 @@ std::wstring answerMessage() {
   clickAt(centreOf(GetDlgItem(box, IDOK)));
   waitFor([&] { return !IsWindow(box); }, 10000);
   return text;
-}
-
-int rowsOf(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); }
-
-std::wstring rowOf(HWND list, int row) {
-  wchar_t buffer[1024] = {};
-  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer));
-  return buffer;
-}
-
-POINT inWindow(HWND window, int x, int y) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  return POINT{r.left + x, r.top + y};
 }
 
 // The window as the screen shows it, saved as PNG.
@@ -256,7 +174,7 @@ TEST_F(Win32ScanWindow, ScansStopsRepairsAndClosesUnderRealInput) {
     seen.refusal = answerMessage();
     clickAt(centreOf(stop));
     waitFor([&] { return textOf(child(w, L"扫描被中止。")) == L"扫描被中止。" || messageBox() != nullptr; });
-    seen.rowsAfterStop = rowsOf(listError);
+    seen.rowsAfterStop = listRows(listError);
     if (seen.rowsAfterStop > 0) seen.stoppedSummary = answerMessage();
     seen.stoppedStatus = child(w, L"扫描被中止。") ? L"扫描被中止。" : L"";
     // Start again and let it run to its end.
@@ -264,9 +182,9 @@ TEST_F(Win32ScanWindow, ScansStopsRepairsAndClosesUnderRealInput) {
     clickAt(centreOf(start));
     seen.summary = answerMessage();
     seen.finishedStatus = child(w, L"扫描结束。") ? L"扫描结束。" : L"";
-    seen.rowsFinished = rowsOf(listError);
+    seen.rowsFinished = listRows(listError);
     for (int i = 0; i < seen.rowsFinished; ++i) {
-      if (rowOf(listKey, i).find(toWide(base_)) == 0) ++seen.ourRows;
+      if (listRow(listKey, i).find(toWide(base_)) == 0) ++seen.ourRows;
     }
     if (shots) shoot(w, std::string(shots) + "/scan-window-finished.png");
     // A caption drag moves the window by what the pointer moved.
@@ -287,7 +205,7 @@ TEST_F(Win32ScanWindow, ScansStopsRepairsAndClosesUnderRealInput) {
     clickAt(centreOf(repair));
     seen.backupMessage = answerMessage();
     seen.repairedMessage = answerMessage();
-    for (int i = 0; i < rowsOf(listError); ++i) seen.repairedRows += rowOf(listError, i) == L"已修复";
+    for (int i = 0; i < listRows(listError); ++i) seen.repairedRows += listRow(listError, i) == L"已修复";
     if (shots) shoot(w, std::string(shots) + "/scan-window-repaired.png");
     // The exit button after the scan: the window closes at once.
     clickAt(inWindow(w, 752 + 14, 6 + 7));
