@@ -70,25 +70,27 @@ inline std::wstring classOf(HWND hwnd) {
   return buffer;
 }
 
+struct ChildSearch {
+  const std::wstring& caption;
+  const wchar_t* className;
+  HWND found = nullptr;
+};
+
+// A named callback, not a lambda: the 32-bit build needs the stdcall convention.
+inline BOOL CALLBACK matchChild(HWND hwnd, LPARAM p) {
+  auto* s = reinterpret_cast<ChildSearch*>(p);
+  if (IsWindowVisible(hwnd) && textOf(hwnd) == s->caption &&
+      (s->className == nullptr || _wcsicmp(classOf(hwnd).c_str(), s->className) == 0)) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // A visible child by its caption and, where captions repeat (a header and its list), its class.
 inline HWND child(HWND parent, const std::wstring& caption, const wchar_t* className = nullptr) {
-  struct Search {
-    const std::wstring& caption;
-    const wchar_t* className;
-    HWND found = nullptr;
-  } search{caption, className};
-  EnumChildWindows(
-      parent,
-      [](HWND hwnd, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        if (IsWindowVisible(hwnd) && textOf(hwnd) == s->caption &&
-            (s->className == nullptr || _wcsicmp(classOf(hwnd).c_str(), s->className) == 0)) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ChildSearch search{caption, className};
+  EnumChildWindows(parent, &matchChild, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -24,27 +24,29 @@ namespace {
 using namespace std::string_literals;
 using namespace testing;
 
+struct TopLevelSearch {
+  DWORD process;
+  bool owned;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK matchTopLevel(HWND hwnd, LPARAM p) {
+  auto* s = reinterpret_cast<TopLevelSearch*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == s->process && IsWindowVisible(hwnd) && classOf(hwnd) == L"TarnwickForm" &&
+      (GetWindow(hwnd, GW_OWNER) != nullptr) == s->owned) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The program's top-level windows titled "Tarnwick": the main window has no owner, the scan
 // window is owned by it.
 HWND topLevel(DWORD process, bool owned) {
-  struct Search {
-    DWORD process;
-    bool owned;
-    HWND found = nullptr;
-  } search{process, owned};
-  EnumWindows(
-      [](HWND hwnd, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == s->process && IsWindowVisible(hwnd) && classOf(hwnd) == L"TarnwickForm" &&
-            (GetWindow(hwnd, GW_OWNER) != nullptr) == s->owned) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TopLevelSearch search{process, owned};
+  EnumWindows(&matchTopLevel, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
