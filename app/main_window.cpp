@@ -63,7 +63,6 @@ MainWindow::MainWindow(forms::Forms& toolkit, Ports& ports, Shell& shell, HttpCl
       http_(http),
       endProcess_(std::move(endProcess)),
       skin_(paintMainWindowSkin(toolkit)),
-      scanSkin_(paintScanWindowSkin(toolkit)),
       window_(toolkit.loadWindow(kFormScannerDefinition)) {
   const skin::CursorMasks hand = skin::handCursorMasks();
   forms::PointerImage pointer;
@@ -98,6 +97,9 @@ MainWindow::MainWindow(forms::Forms& toolkit, Ports& ports, Shell& shell, HttpCl
 
 void MainWindow::scanNow() {
   if (scanWindow_) return;  // the modal window is open: the main window takes no input
+  // Painted at the first opening rather than at start, where it would hold back the main
+  // window; every later opening shows the same pictures.
+  if (!scanSkin_.background) scanSkin_ = paintScanWindowSkin(toolkit_);
   scanWindow_ = std::make_unique<ScanWindow>(toolkit_, ports_, http_, shell_, window_.get(), scanSkin_);
   scanWindow_->showModal();
   // Unloaded: the next opening loads it again, with a new engine and the history read again.

@@ -128,14 +128,90 @@ bool pointerMessage(HWND hwnd, PointerEvents& events, PointerState& state, UINT 
 
 class Win32Form;
 
+// The surface of a picture: GDI on a DIB section, whose fills and single pixels (written and
+// read back) go straight to the bitmap's bits. A picture is painted once and then only copied
+// to the screen, and the skin pictures are painted largely pixel by pixel (a blended edge reads
+// each pixel and writes it back): through GDI that is a call per pixel, under Wine each a trip
+// into its graphics driver, some 145,000 of them per start. Lines, frames, the focus rectangle
+// and text still go through GDI onto the same bitmap. The pixels are the ones GDI paints: a
+// 32-bit DIB holds blue, green and red in the low three bytes of each pixel.
+class ImageSurface final : public Surface {
+ public:
+  const GdiSurface& gdi() const { return gdi_; }
+
+  int width() const override { return gdi_.width(); }
+  int height() const override { return gdi_.height(); }
+  void resize(int width, int height) override {
+    gdi_.resize(width, height);
+    bits_ = nullptr;
+    DIBSECTION section{};
+    HGDIOBJ bitmap = GetCurrentObject(gdi_.dc(), OBJ_BITMAP);
+    if (gdi_.width() > 0 && gdi_.height() > 0 && GetObjectW(bitmap, sizeof section, &section) == sizeof section &&
+        section.dsBm.bmBitsPixel == 32 && section.dsBm.bmWidthBytes == gdi_.width() * 4)
+      bits_ = static_cast<uint32_t*>(section.dsBm.bmBits);
+  }
+
+  void clear(Color color) override { fillRect({0, 0, width(), height()}, color); }
+  void fillRect(const Rect& rect, Color color) override {
+    if (!bits_) return gdi_.fillRect(rect, color);
+    const int left = std::max(rect.left, 0), right = std::min(rect.right, width());
+    const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height());
+    if (left >= right || top >= bottom) return;
+    syncWithGdi();
+    const uint32_t pixel = pixelOf(color);
+    for (int y = top; y < bottom; ++y) std::fill(row(y) + left, row(y) + right, pixel);
+  }
+  void setPixel(int x, int y, Color color) override {
+    if (!bits_) return gdi_.setPixel(x, y, color);
+    if (!inside(x, y)) return;
+    syncWithGdi();
+    row(y)[x] = pixelOf(color);
+  }
+  int64_t getPixel(int x, int y) const override {
+    if (!bits_) return gdi_.getPixel(x, y);
+    if (!inside(x, y)) return -1;
+    syncWithGdi();
+    const uint32_t p = row(y)[x];
+    return static_cast<int64_t>(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16));
+  }
+
+  void frameRect(const Rect& rect, Color color) override { throughGdi().frameRect(rect, color); }
+  void drawLine(int x1, int y1, int x2, int y2, Color color) override { throughGdi().drawLine(x1, y1, x2, y2, color); }
+  void drawFocusRect(const Rect& rect) override { throughGdi().drawFocusRect(rect); }
+  void drawText(std::string_view utf8, const Rect& rect, unsigned format, Color color) override {
+    throughGdi().drawText(utf8, rect, format, color);
+  }
+  void setFont(const FontSpec& font) override { gdi_.setFont(font); }
+  const FontSpec& font() const override { return gdi_.font(); }
+  TextExtent measureText(std::string_view utf8) override { return gdi_.measureText(utf8); }
+
+ private:
+  static uint32_t pixelOf(Color c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width() && y < height(); }
+  uint32_t* row(int y) const { return bits_ + static_cast<size_t>(y) * static_cast<size_t>(width()); }
+  // GDI may hold drawing back in a batch: it must have reached the bits before they are used.
+  GdiSurface& throughGdi() {
+    gdiPending_ = true;
+    return gdi_;
+  }
+  void syncWithGdi() const {
+    if (gdiPending_) GdiFlush();
+    gdiPending_ = false;
+  }
+
+  GdiSurface gdi_;
+  uint32_t* bits_ = nullptr;
+  mutable bool gdiPending_ = false;
+};
+
 class Win32Image final : public Image {
  public:
   Surface& surface() override { return surface_; }
   const Surface& surface() const override { return surface_; }
-  const GdiSurface& gdi() const { return surface_; }
+  const GdiSurface& gdi() const { return surface_.gdi(); }
 
  private:
-  GdiSurface surface_;
+  ImageSurface surface_;
 };
 
 namespace {
