@@ -106,6 +106,9 @@ void FormRepair::runStart() {
   listKey_.clear();
   listValue_.clear();
   list_.clear();
+  rowsShown_ = 0;
+  marksPending_.clear();
+  countPending_.reset();
   start_.setEnabled(false);
   stop_.setEnabled(true);
   repairButton_.setEnabled(false);
@@ -118,6 +121,7 @@ void FormRepair::runStart() {
 }
 
 void FormRepair::commandStopClick() {
+  showRows();  // ErrorCount below is the count on screen at the click
   start_.setEnabled(true);
   stop_.setEnabled(false);
   enableRepairIfRows();
@@ -139,6 +143,7 @@ void FormRepair::commandRepairClick() {
   start_.setEnabled(false);
   repairButton_.setEnabled(false);
   repair_.run(list_);
+  showRows();
   if (!window_.closed()) {
     start_.setEnabled(startWas);
     repairButton_.setEnabled(repairWas);
@@ -146,6 +151,7 @@ void FormRepair::commandRepairClick() {
 }
 
 void FormRepair::listClick(forms::ListBox& clicked) {
+  showRows();
   const int row = clicked.selectedRow();
   if (row < 0 || row >= listKey_.count()) return;
   if (&clicked != &listError_) clicked.setToolTipText(clicked.rowText(row));
@@ -177,15 +183,39 @@ void FormRepair::closeRequest() {
   window_.close();
 }
 
-void FormRepair::findingAdded(const Finding& finding) {
-  listError_.append(finding.errorType);
-  listRoot_.append(finding.root);
-  listKey_.append(finding.key);
-  listValue_.append(finding.value);
-  list_.add(finding);
-}
+void FormRepair::findingAdded(const Finding& finding) { list_.add(finding); }
 
-void FormRepair::errorCountChanged(size_t count) { status_.setCaption(std::to_string(count)); }
+void FormRepair::errorCountChanged(size_t count) { countPending_ = count; }
+
+// The lists and lblStatus follow list_ in batches: at each pump of the window's events and
+// before anything that reads them, shows a message or ends a scan or a repair. Under Wine every
+// change to a visible list box repaints it at once (about 2 ms, many times what a row of the
+// walk or of the repair costs), so a batch goes in while the lists are hidden and the pump that
+// follows paints them once.
+void FormRepair::showRows() {
+  const bool newRows = rowsShown_ < list_.size();
+  if (newRows || !marksPending_.empty()) {
+    std::vector<forms::ListBox*> lists{&listError_};
+    if (newRows) lists = {&listError_, &listRoot_, &listKey_, &listValue_};
+    for (forms::ListBox* list : lists) list->setVisible(false);
+    for (; rowsShown_ < list_.size(); ++rowsShown_) {
+      const Finding& f = list_.row(rowsShown_);
+      listError_.append(list_.errorColumnText(rowsShown_));
+      listRoot_.append(f.root);
+      listKey_.append(f.key);
+      listValue_.append(f.value);
+    }
+    for (size_t row : marksPending_) {
+      if (row < rowsShown_) listError_.setRowText(static_cast<int>(row), list_.errorColumnText(row));
+    }
+    marksPending_.clear();
+    for (forms::ListBox* list : lists) list->setVisible(true);
+  }
+  if (countPending_) {
+    status_.setCaption(std::to_string(*countPending_));
+    countPending_.reset();
+  }
+}
 
 void FormRepair::currentKeyChanged(const std::string& fullKeyName) {
   currentKey_.setCaption(fullKeyName);
@@ -195,12 +225,14 @@ void FormRepair::pump() {
   const double now = ports_.system.monotonicSeconds();
   if (pumpInterval_ > 0 && now < nextPump_) return;
   nextPump_ = now + pumpInterval_;
+  showRows();
   toolkit_.doEvents();
 }
 
 void FormRepair::doEvents() { pump(); }
 
 void FormRepair::scanFinished(int32_t reason) {
+  showRows();
   if (reason == kReasonStopped) {
     currentKey_.setCaption(kScanStopped);
   } else {
@@ -215,17 +247,19 @@ void FormRepair::scanFinished(int32_t reason) {
   }
 }
 
-void FormRepair::enableRepairIfRows() { repairButton_.setEnabled(listError_.count() > 0); }
+void FormRepair::enableRepairIfRows() { repairButton_.setEnabled(list_.size() > 0); }
 
 MessageAnswer FormRepair::showMessage(const Message& message) {
+  showRows();  // the window behind the message shows where the repair stands
   return window_.messageBox(message.text, message.icon, message.buttons);
 }
 
-void FormRepair::rowMarked(size_t row, RowMark mark) {
-  listError_.setRowText(static_cast<int>(row), rowMarkText(mark));
-}
+void FormRepair::rowMarked(size_t row, RowMark) { marksPending_.push_back(row); }
 
-void FormRepair::repairCountSet(size_t count) { repairCount_.setCaption(std::to_string(count)); }
+void FormRepair::repairCountSet(size_t count) {
+  showRows();
+  repairCount_.setCaption(std::to_string(count));
+}
 
 void FormRepair::statusTextSet(const std::string& text) { currentKey_.setCaption(text); }
 

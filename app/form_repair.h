@@ -5,7 +5,9 @@
 // window built from app/forms/FormRepair.frm and runs unchanged on the Win32 and the headless
 // toolkit. The skin, the caption drag and the exit button are the chrome's (window_chrome.h).
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/forms.h"
 #include "platform/ports.h"
@@ -66,6 +68,8 @@ class FormRepair final : private ScanObserver, private RepairObserver {
 
   void runStart();
   void pump();
+  // Brings the four lists and the error count up to date with list_ (see the .cpp).
+  void showRows();
   void enableRepairIfRows();
 
   forms::Window& window_;
@@ -91,6 +95,9 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   ErrorList list_;
   double pumpInterval_ = 0.012;
   double nextPump_ = -1e300;
+  size_t rowsShown_ = 0;               // rows of list_ already in the list boxes
+  std::vector<size_t> marksPending_;   // rows whose mark the list does not show yet
+  std::optional<size_t> countPending_;  // an error count lblStatus does not show yet
   bool pendingStart_ = false;  // a Start that came while a stopped walk unwound
   bool pendingClose_ = false;  // the same for a close
 };
