@@ -132,9 +132,10 @@ class Win32Form;
 // read back) go straight to the bitmap's bits. A picture is painted once and then only copied
 // to the screen, and the skin pictures are painted largely pixel by pixel (a blended edge reads
 // each pixel and writes it back): through GDI that is a call per pixel, under Wine each a trip
-// into its graphics driver, some 145,000 of them per start. Lines, frames, the focus rectangle
-// and text still go through GDI onto the same bitmap. The pixels are the ones GDI paints: a
-// 32-bit DIB holds blue, green and red in the low three bytes of each pixel.
+// into its graphics driver, some 84,000 for the main window's skin and 71,000 for the scan
+// window's. Lines, frames, the focus rectangle and text still go through GDI onto the same
+// bitmap. The pixels are the ones GDI paints: a 32-bit DIB holds blue, green and red in the low
+// three bytes of each pixel.
 class ImageSurface final : public Surface {
  public:
   const GdiSurface& gdi() const { return gdi_; }
