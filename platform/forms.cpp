@@ -282,4 +282,14 @@ int nextTabStop(const std::vector<bool>& canFocus, int current, bool forward) {
   return -1;
 }
 
+void runUnlessBusy(bool& busy, const std::function<void()>& handler) {
+  if (busy) return;
+  struct Idle {
+    bool& flag;
+    ~Idle() { flag = false; }
+  } idle{busy};
+  busy = true;
+  handler();
+}
+
 }  // namespace tarnwick::forms

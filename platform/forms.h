@@ -424,6 +424,10 @@ void checkDefinition(const FormControl& root, const Forms& forms);
 // work area).
 Rect centredOver(const Rect& area, int width, int height);
 
+// Runs a timer's handler with `busy` set for its duration (also when it throws), so a tick that
+// falls due while the handler yields is dropped instead of entering it again.
+void runUnlessBusy(bool& busy, const std::function<void()>& handler);
+
 // The next tab stop from `current` (-1: none has the focus) among stops that can take the focus,
 // wrapping round; -1 when none can.
 int nextTabStop(const std::vector<bool>& canFocus, int current, bool forward);

@@ -152,15 +152,7 @@ bool HeadlessTimer::tick() {
   if (!enabled_ || interval_ == 0 || window_.closed() || busy_) return false;
   dueAt_ = forms_.now() + interval_;
   ++ticks_;
-  if (!onTick) return true;
-  busy_ = true;
-  try {
-    onTick();
-  } catch (...) {
-    busy_ = false;
-    throw;
-  }
-  busy_ = false;
+  if (onTick) runUnlessBusy(busy_, onTick);
   return true;
 }
 

@@ -308,19 +308,7 @@ class Win32Panel final : public HwndWidget<Panel>, public Container {
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     LRESULT result = 0;
     if (containerMessage(form_, message, wParam, lParam, result)) return result;
-    switch (message) {
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        paintBackground(dc, ps.rcPaint);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
-      default:
-        return DefWindowProcW(hwnd_, message, wParam, lParam);
-    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
 
  private:
@@ -610,14 +598,7 @@ class Win32Timer final : public Timer {
   void update();
   void fire() {
     if (!enabled_ || busy_ || !onTick) return;
-    busy_ = true;
-    try {
-      onTick();
-    } catch (...) {
-      busy_ = false;
-      throw;
-    }
-    busy_ = false;
+    runUnlessBusy(busy_, onTick);
   }
 
  private:
@@ -766,15 +747,6 @@ class Win32Form final : public HwndWidget<Window>, public Container {
     if (containerMessage(*this, message, wParam, lParam, result)) return result;
     if (pointerMessage(hwnd_, *this, pointer_, message, wParam, lParam)) return 0;
     switch (message) {
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        paintBackground(dc, ps.rcPaint);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
       case WM_TIMER:
         for (Win32Timer* t : timers_)
           if (t->id() == wParam) t->fire();
@@ -884,6 +856,18 @@ bool Container::containerMessage(Win32Form& form, UINT message, WPARAM wParam, L
     case WM_GETFONT:
       result = reinterpret_cast<LRESULT>(font_);
       return true;
+    // Forms and panels paint their whole background themselves, without an erase first.
+    case WM_ERASEBKGND:
+      result = 1;
+      return true;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(containerWindow(), &ps);
+      paintBackground(dc, ps.rcPaint);
+      EndPaint(containerWindow(), &ps);
+      result = 0;
+      return true;
+    }
     default:
       return false;
   }
