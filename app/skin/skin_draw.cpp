@@ -11,6 +11,10 @@ int mixComponent(int from, int to, double t) { return static_cast<int>(std::lrou
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
+// std::hypot guards against overflow that pixel coordinates never reach, at several times the
+// cost; the distances of large shapes evaluate it hundreds of thousands of times.
+double lengthOf(double x, double y) { return std::sqrt(x * x + y * y); }
+
 // The pixels a shape reaching from (left, top) to (right, bottom) can touch, with one pixel to
 // spare for the blended edge.
 Rect boundsOf(double left, double top, double right, double bottom) {
@@ -32,7 +36,7 @@ double segmentDistance(double x, double y, double x1, double y1, double x2, doub
   double vx = x2 - x1, vy = y2 - y1;
   double lengthSquared = vx * vx + vy * vy;
   double t = lengthSquared == 0 ? 0 : clamp01(((x - x1) * vx + (y - y1) * vy) / lengthSquared);
-  return std::hypot(x - (x1 + t * vx), y - (y1 + t * vy));
+  return lengthOf(x - (x1 + t * vx), y - (y1 + t * vy));
 }
 
 // Where along the paint's line a point lies, 0 at its start and 1 at its end.
@@ -77,6 +81,39 @@ class RowWriter {
   int start_ = 0;
   int length_ = 0;
   Color color_ = 0;
+};
+
+// A shape's distances along one row of pixel centres, for a painting that only tells distances
+// of at least `high` from each other, and those of at most `low`. With a unit slope, a distance
+// d >= high + 1 holds every pixel up to d - high further on at `high` or more, and likewise
+// below `low`: those pixels get the band's end without an evaluation, which leaves only the
+// edges of a large shape to compute.
+class BandedRow {
+ public:
+  BandedRow(const Shape& shape, double y, double low, double high) : shape_(shape), y_(y), low_(low), high_(high) {}
+
+  // Pixels are asked in order, left to right, one after the other.
+  double at(int x) {
+    if (x < vouchedUntil_) return vouched_;
+    const double d = shape_.distance(x + 0.5, y_);
+    if (shape_.unitSlope) {
+      if (d >= high_ + 1) vouch(x, d - high_, high_);
+      else if (d <= low_ - 1) vouch(x, low_ - d, low_);
+    }
+    return d;
+  }
+
+ private:
+  void vouch(int x, double margin, double value) {
+    // A hair less than the margin, so that rounding in the distance never vouches one too many.
+    vouchedUntil_ = x + 1 + static_cast<int>(std::min(margin * (1 - 1e-9), 1e6));
+    vouched_ = value;
+  }
+
+  const Shape& shape_;
+  double y_, low_, high_;
+  int vouchedUntil_ = std::numeric_limits<int>::min();
+  double vouched_ = 0;
 };
 
 }  // namespace
@@ -149,24 +186,25 @@ void blendPixel(Surface& surface, int x, int y, Color color, double alpha) {
 
 Shape circle(double cx, double cy, double radius) {
   return {boundsOf(cx - radius, cy - radius, cx + radius, cy + radius),
-          [=](double x, double y) { return radius - std::hypot(x - cx, y - cy); }};
+          [=](double x, double y) { return radius - lengthOf(x - cx, y - cy); }};
 }
 
 Shape ellipse(double cx, double cy, double rx, double ry) {
   return {boundsOf(cx - rx, cy - ry, cx + rx, cy + ry), [=](double x, double y) {
             double ux = (x - cx) / rx, uy = (y - cy) / ry;
-            double k = std::hypot(ux, uy);
+            double k = lengthOf(ux, uy);
             if (k == 0) return std::min(rx, ry);
             // The level value divided by its slope: near the edge this is the distance in pixels.
-            double slope = std::hypot(ux / rx, uy / ry) / k;
+            double slope = lengthOf(ux / rx, uy / ry) / k;
             return (1 - k) / slope;
-          }};
+          },
+          false};
 }
 
 Shape ring(double cx, double cy, double radius, double width) {
   double outer = radius + width / 2;
   return {boundsOf(cx - outer, cy - outer, cx + outer, cy + outer),
-          [=](double x, double y) { return width / 2 - std::abs(std::hypot(x - cx, y - cy) - radius); }};
+          [=](double x, double y) { return width / 2 - std::abs(lengthOf(x - cx, y - cy) - radius); }};
 }
 
 Shape capsule(double x1, double y1, double x2, double y2, double width) {
@@ -181,7 +219,7 @@ Shape roundedRect(double left, double top, double right, double bottom, double r
   radius = std::clamp(radius, 0.0, std::min(hx, hy));
   return {boundsOf(left, top, right, bottom), [=](double x, double y) {
             double qx = std::abs(x - cx) - (hx - radius), qy = std::abs(y - cy) - (hy - radius);
-            double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0);
+            double outside = lengthOf(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0);
             return radius - outside;
           }};
 }
@@ -200,18 +238,24 @@ Shape polygon(std::vector<PointF> corners) {
   }
   if (corners.size() < 3) return {{0, 0, 0, 0}, [](double, double) { return -1.0; }};
   double sign = area >= 0 ? 1.0 : -1.0;
-  return {boundsOf(left, top, right, bottom), [corners = std::move(corners), sign](double x, double y) {
+  struct Edge {
+    PointF from;
+    double ex, ey, length;
+  };
+  std::vector<Edge> edges;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const PointF& a = corners[i];
+    const PointF& b = corners[(i + 1) % corners.size()];
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double length = lengthOf(ex, ey);
+    if (length != 0) edges.push_back({a, ex, ey, length});
+  }
+  return {boundsOf(left, top, right, bottom), [edges = std::move(edges), sign](double x, double y) {
             // Inside a convex polygon the nearest edge line gives the distance; just outside,
             // near a corner, this is a little short, which only softens the corner's tip.
             double d = std::numeric_limits<double>::max();
-            for (size_t i = 0; i < corners.size(); ++i) {
-              const PointF& a = corners[i];
-              const PointF& b = corners[(i + 1) % corners.size()];
-              double ex = b.x - a.x, ey = b.y - a.y;
-              double length = std::hypot(ex, ey);
-              if (length == 0) continue;
-              d = std::min(d, sign * (ex * (y - a.y) - ey * (x - a.x)) / length);
-            }
+            for (const Edge& e : edges)
+              d = std::min(d, sign * (e.ex * (y - e.from.y) - e.ey * (x - e.from.x)) / e.length);
             return d;
           }};
 }
@@ -225,28 +269,31 @@ Shape grown(Shape shape, double by) {
   const int reach = static_cast<int>(std::ceil(std::max(by, 0.0)));
   Rect bounds{shape.bounds.left - reach, shape.bounds.top - reach, shape.bounds.right + reach,
               shape.bounds.bottom + reach};
-  return {bounds, [d = std::move(shape.distance), by](double x, double y) { return d(x, y) + by; }};
+  return {bounds, [d = std::move(shape.distance), by](double x, double y) { return d(x, y) + by; }, shape.unitSlope};
 }
 
 Shape intersection(Shape a, Shape b) {
   Rect bounds = intersectRects(a.bounds, b.bounds);
-  return {bounds, [a = std::move(a.distance), b = std::move(b.distance)](double x, double y) {
-            return std::min(a(x, y), b(x, y));
-          }};
+  const bool unitSlope = a.unitSlope && b.unitSlope;
+  return {bounds,
+          [a = std::move(a.distance), b = std::move(b.distance)](double x, double y) { return std::min(a(x, y), b(x, y)); },
+          unitSlope};
 }
 
 Shape unionOf(Shape a, Shape b) {
   Rect bounds = unionRects(a.bounds, b.bounds);
-  return {bounds, [a = std::move(a.distance), b = std::move(b.distance)](double x, double y) {
-            return std::max(a(x, y), b(x, y));
-          }};
+  const bool unitSlope = a.unitSlope && b.unitSlope;
+  return {bounds,
+          [a = std::move(a.distance), b = std::move(b.distance)](double x, double y) { return std::max(a(x, y), b(x, y)); },
+          unitSlope};
 }
 
 Shape difference(Shape a, Shape b) {
   Rect bounds = a.bounds;
-  return {bounds, [a = std::move(a.distance), b = std::move(b.distance)](double x, double y) {
-            return std::min(a(x, y), -b(x, y));
-          }};
+  const bool unitSlope = a.unitSlope && b.unitSlope;
+  return {bounds,
+          [a = std::move(a.distance), b = std::move(b.distance)](double x, double y) { return std::min(a(x, y), -b(x, y)); },
+          unitSlope};
 }
 
 Paint Paint::solid(Color color, double alpha) { return {color, color, alpha, alpha, {}, {}}; }
@@ -266,9 +313,10 @@ void fillShape(Surface& surface, const Shape& shape, const Paint& paint) {
   const bool uniform = paint.from == paint.to && paint.fromAlpha == paint.toAlpha;
   for (int y = area.top; y < area.bottom; ++y) {
     RowWriter row(surface, y);
+    BandedRow distances(shape, y + 0.5, -0.5, 0.5);
     for (int x = area.left; x < area.right; ++x) {
       double px = x + 0.5, py = y + 0.5;
-      double coverage = clamp01(shape.distance(px, py) + 0.5);
+      double coverage = clamp01(distances.at(x) + 0.5);
       if (coverage <= 0) {
         row.flush();
         continue;
@@ -292,9 +340,14 @@ void dropShadow(Surface& surface, const Shape& shape, double dx, double dy, doub
              shape.bounds.right + static_cast<int>(std::ceil(dx)) + reach,
              shape.bounds.bottom + static_cast<int>(std::ceil(dy)) + reach};
   Rect area = intersectRects(intersectRects(moved, within), {0, 0, surface.width(), surface.height()});
+  // The shadow is the shape moved by (dx, dy): a row of it is a row of the shape moved by dx.
+  const int shift = static_cast<int>(std::floor(dx));
+  const double rest = dx - shift;
+  const Shape offset{shape.bounds, [&](double x, double y) { return shape.distance(x - rest, y); }, shape.unitSlope};
   for (int y = area.top; y < area.bottom; ++y) {
+    BandedRow distances(offset, y + 0.5 - dy, softness <= 0 ? -0.5 : -softness, softness <= 0 ? 0.5 : 0.0);
     for (int x = area.left; x < area.right; ++x) {
-      double d = shape.distance(x + 0.5 - dx, y + 0.5 - dy);
+      double d = distances.at(x - shift);
       double t = softness <= 0 ? clamp01(d + 0.5) : clamp01((d + softness) / softness);
       // Smooth at both ends, so the shadow has no visible rim.
       blendPixel(surface, x, y, color, alpha * t * t * (3 - 2 * t));

@@ -43,10 +43,13 @@ struct PointF {
 };
 
 // A region as its signed distance: positive inside, negative outside, in pixels. `bounds`
-// holds every pixel the region can touch.
+// holds every pixel the region can touch. `unitSlope`: the distance changes by at most one per
+// pixel moved, so one far from the edge vouches for its neighbours (painting relies on it to
+// skip the inside and outside of large shapes); false for a distance that only approximates.
 struct Shape {
   Rect bounds;
   std::function<double(double x, double y)> distance;
+  bool unitSlope = true;
 };
 
 Shape circle(double cx, double cy, double radius);
