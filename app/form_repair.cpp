@@ -187,17 +187,17 @@ void FormRepair::findingAdded(const Finding& finding) { list_.add(finding); }
 
 void FormRepair::errorCountChanged(size_t count) { countPending_ = count; }
 
-// The lists and lblStatus follow list_ in batches: at each pump of the window's events and
-// before anything that reads them, shows a message or ends a scan or a repair. Under Wine every
-// change to a visible list box repaints it at once (about 2 ms, many times what a row of the
-// walk or of the repair costs), so a batch goes in while the lists are hidden and the pump that
-// follows paints them once.
+// The lists and lblStatus follow list_ in batches: at a pump once the list interval has passed,
+// and before anything that reads them, shows a message or ends a scan or a repair. A batch goes
+// in with the lists' painting held: under Wine a list that paints redraws its scroll bar at once
+// at every row change, and even once per batch that costs about 8 ms, many times what a row of
+// the walk or of the repair costs, so the batches are also kept a few times a second.
 void FormRepair::showRows() {
   const bool newRows = rowsShown_ < list_.size();
   if (newRows || !marksPending_.empty()) {
     std::vector<forms::ListBox*> lists{&listError_};
     if (newRows) lists = {&listError_, &listRoot_, &listKey_, &listValue_};
-    for (forms::ListBox* list : lists) list->setVisible(false);
+    forms::ListUpdate update(std::move(lists));
     for (; rowsShown_ < list_.size(); ++rowsShown_) {
       const Finding& f = list_.row(rowsShown_);
       listError_.append(list_.errorColumnText(rowsShown_));
@@ -209,7 +209,6 @@ void FormRepair::showRows() {
       if (row < rowsShown_) listError_.setRowText(static_cast<int>(row), list_.errorColumnText(row));
     }
     marksPending_.clear();
-    for (forms::ListBox* list : lists) list->setVisible(true);
   }
   if (countPending_) {
     status_.setCaption(std::to_string(*countPending_));
@@ -225,7 +224,10 @@ void FormRepair::pump() {
   const double now = ports_.system.monotonicSeconds();
   if (pumpInterval_ > 0 && now < nextPump_) return;
   nextPump_ = now + pumpInterval_;
-  showRows();
+  if (now >= nextListUpdate_) {
+    nextListUpdate_ = now + listInterval_;
+    showRows();
+  }
   toolkit_.doEvents();
 }
 

@@ -52,6 +52,10 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   // every subkey read, and pumping at each would cost more than the walk itself on a slow
   // message queue; 0 pumps at every offer.
   void setPumpInterval(double seconds) { pumpInterval_ = seconds; }
+  // How often, at most, a pump brings the lists and the error count up to date while a walk or
+  // a repair runs (they are always brought up to date before a message, a count or the end);
+  // 0 at every pump.
+  void setListInterval(double seconds) { listInterval_ = seconds; }
 
  private:
   // ScanObserver
@@ -95,6 +99,8 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   ErrorList list_;
   double pumpInterval_ = 0.012;
   double nextPump_ = -1e300;
+  double listInterval_ = 0.2;
+  double nextListUpdate_ = -1e300;
   size_t rowsShown_ = 0;               // rows of list_ already in the list boxes
   std::vector<size_t> marksPending_;   // rows whose mark the list does not show yet
   std::optional<size_t> countPending_;  // an error count lblStatus does not show yet

@@ -177,11 +177,33 @@ class ListBox : public Widget {
   // Shown while the pointer rests over the list; empty for none.
   virtual std::string toolTipText() const = 0;
   virtual void setToolTipText(const std::string& text) = 0;
+  // Row changes between beginUpdate and the matching endUpdate are painted once, after the last
+  // endUpdate; pairs nest. The rows themselves change at once (count and rowText see them).
+  virtual void beginUpdate() = 0;
+  // Throws std::logic_error without a matching beginUpdate.
+  virtual void endUpdate() = 0;
   // The user selected a row (pointer or keyboard).
   std::function<void()> onClick;
 
  protected:
   using Widget::Widget;
+};
+
+// Holds the painting of some lists for one scope (beginUpdate here, endUpdate when it ends).
+class ListUpdate {
+ public:
+  explicit ListUpdate(std::vector<ListBox*> lists) : lists_(std::move(lists)) {
+    for (ListBox* list : lists_) list->beginUpdate();
+  }
+  explicit ListUpdate(ListBox& list) : ListUpdate(std::vector<ListBox*>{&list}) {}
+  ~ListUpdate() {
+    for (ListBox* list : lists_) list->endUpdate();
+  }
+  ListUpdate(const ListUpdate&) = delete;
+  ListUpdate& operator=(const ListUpdate&) = delete;
+
+ private:
+  std::vector<ListBox*> lists_;
 };
 
 class CheckBox : public Widget {

@@ -558,7 +558,7 @@ int wmain(int argc, wchar_t** argv) {
   } else {
     // One opening: its scan lists the rows once, then each round puts the values back and
     // repairs them again, in the window (a Repair click) and on the command line's side.
-    std::vector<double> cliRepair, windowRepair, repairWaits;
+    std::vector<double> cliRepair, windowRepair, repairWaits, repairPumpShares;
     double listingScan = -1;
     bool listed = false;
     OpenWindow w(pumps, ports, *owner, skin, watch);
@@ -609,7 +609,9 @@ int wmain(int argc, wchar_t** argv) {
             continue;
           }
           windowRepair.push_back(watch.repairEnd - watch.repairStart);
-          repairWaits.push_back(pumps.gaps(watch.repairStart, watch.repairEnd).longestWait);
+          const PumpLog::Gaps g = pumps.gaps(watch.repairStart, watch.repairEnd);
+          repairWaits.push_back(g.longestWait);
+          repairPumpShares.push_back(g.busy / (watch.repairEnd - watch.repairStart));
         }
       }
       w.close();
@@ -634,6 +636,7 @@ int wmain(int argc, wchar_t** argv) {
                   statsOf(windowRepair).min / statsOf(cliRepair).min,
                   statsOf(windowRepair).median / statsOf(cliRepair).median);
       printRange("longest wait between two pumps during the window's repair", repairWaits, 1e3, "ms");
+      printRange("share of the window's repair spent in the pumps", repairPumpShares, 100, "%");
     }
   }
 

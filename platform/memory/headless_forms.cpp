@@ -98,6 +98,11 @@ void HeadlessListBox::setRowText(int row, const std::string& text) {
   rows_[static_cast<size_t>(row)] = text;
 }
 
+void HeadlessListBox::endUpdate() {
+  if (updates_ == 0) throw std::logic_error("the list \"" + name() + "\" ends an update it did not begin");
+  --updates_;
+}
+
 bool HeadlessListBox::clickRow(int row) {
   if (row < 0 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
   if (!reachable()) return false;

@@ -135,6 +135,10 @@ class HeadlessListBox final : public HeadlessWidget<ListBox> {
   void setRowText(int row, const std::string& text) override;
   std::string toolTipText() const override { return toolTip_; }
   void setToolTipText(const std::string& text) override { toolTip_ = text; }
+  void beginUpdate() override { ++updates_; }
+  void endUpdate() override;
+  // Inside a beginUpdate/endUpdate pair: what a user sees of the list is not yet painted.
+  bool updating() const { return updates_ > 0; }
   const std::vector<std::string>& rows() const { return rows_; }
   const FontSpec& font() const { return font_; }
 
@@ -145,6 +149,7 @@ class HeadlessListBox final : public HeadlessWidget<ListBox> {
  private:
   std::vector<std::string> rows_;
   int selected_ = -1;
+  int updates_ = 0;
   std::string toolTip_;
   FontSpec font_;
 };

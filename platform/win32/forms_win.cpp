@@ -505,14 +505,14 @@ class Win32ListBox final : public HwndWidget<ListBox> {
     if (row < 0 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
     const LRESULT selected = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0);
     const LRESULT top = SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0);
-    SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
-    const LRESULT r = SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(row),
-                                   reinterpret_cast<LPARAM>(toWide(text).c_str()));
-    if (selected != LB_ERR) SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-    SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-    SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    LRESULT r;
+    {
+      ListUpdate update(*this);
+      SendMessageW(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+      r = SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(toWide(text).c_str()));
+      if (selected != LB_ERR) SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+      SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    }
     if (r == LB_ERR || r == LB_ERRSPACE)
       throw std::runtime_error("the list \"" + name() + "\" cannot take another row");
   }
@@ -520,6 +520,18 @@ class Win32ListBox final : public HwndWidget<ListBox> {
   void setToolTipText(const std::string& text) override {
     toolTip_ = text;
     updateTip(TTM_UPDATETIPTEXTW);
+  }
+  // A visible list box repaints itself and its scroll bar at every row change, which under Wine
+  // costs far more than the change; with redraw off it is painted once, when the pump next runs.
+  void beginUpdate() override {
+    if (updates_++ == 0 && hwnd_) SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  }
+  void endUpdate() override {
+    if (updates_ == 0) throw std::logic_error("the list \"" + name() + "\" ends an update it did not begin");
+    if (--updates_ == 0 && hwnd_) {
+      SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(hwnd_, nullptr, TRUE);
+    }
   }
 
   void notify(UINT code) override {
@@ -535,16 +547,35 @@ class Win32ListBox final : public HwndWidget<ListBox> {
     container_ = container;
     SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 600);
     updateTip(TTM_ADDTOOLW);
+    // The tooltip hears the pointer through this relay rather than through TTF_SUBCLASS: the
+    // common controls' subclassing reads a window property at every message the list gets,
+    // which under Wine is a round trip to the server (about 100 us for every row added,
+    // changed or counted, where the list itself takes under 2 us).
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Win32Node*>(this)));
+    listProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&relayProc)));
   }
   HWND toolTipWindow() const { return tip_; }
 
  private:
+  static LRESULT CALLBACK relayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<Win32ListBox*>(reinterpret_cast<Win32Node*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+    const WNDPROC listProc = self->listProc_;
+    if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_MOUSELEAVE) {
+      MSG relayed{hwnd, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+      SendMessageW(self->tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    } else if (message == WM_NCDESTROY) {
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProc));
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    }
+    return CallWindowProcW(listProc, hwnd, message, wParam, lParam);
+  }
+
   void updateTip(UINT message) {
     if (!tip_ || !hwnd_) return;
     std::wstring text = toWide(toolTip_);
     TOOLINFOW info{};
     info.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every comctl32, with or without a manifest
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.uFlags = TTF_IDISHWND;
     info.hwnd = container_;
     info.uId = reinterpret_cast<UINT_PTR>(hwnd_);
     info.lpszText = text.data();
@@ -553,6 +584,8 @@ class Win32ListBox final : public HwndWidget<ListBox> {
 
   std::string toolTip_;
   HWND tip_ = nullptr;
+  WNDPROC listProc_ = nullptr;
+  int updates_ = 0;
   HWND container_ = nullptr;
 };
 

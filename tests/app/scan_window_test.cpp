@@ -56,7 +56,9 @@ class ScanWindowTest : public ::testing::Test {
   // Shown without its modal loop unless `modal` (then the test runs showModal with a script).
   std::unique_ptr<ScanWindow> open(bool modal = false) {
     auto w = std::make_unique<ScanWindow>(forms, world.ports(), http, shell, nullptr, skin);
-    w->logic().setPumpInterval(0);  // the test's clock stands still: pump at every offer
+    // The test's clock stands still: pump, and bring the lists up to date, at every offer.
+    w->logic().setPumpInterval(0);
+    w->logic().setListInterval(0);
     if (!modal) w->window().show();
     return w;
   }

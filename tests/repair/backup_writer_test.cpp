@@ -247,7 +247,9 @@ TEST(WriteRegBackup, RowsTheFormatCannotCarryAreLeftOutAlone) {
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].label);
     EXPECT_EQ(result.rows[i].state, cases[i].state);
-    if (cases[i].state == BackupRowState::Saved) EXPECT_EQ(result.rows[i].saved.data, cases[i].data);
+    if (cases[i].state == BackupRowState::Saved) {
+      EXPECT_EQ(result.rows[i].saved.data, cases[i].data);
+    }
   }
   // What the file holds comes back byte for byte, and "run" is not confused with "run<NUL>x".
   world.registry.deleteKeyTree(kHkeyCurrentUser, u"K");

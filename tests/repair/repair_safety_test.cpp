@@ -185,7 +185,9 @@ TEST(RepairSafety, ARepairEndedPartWayLeavesNothingUnaccounted) {
       ++deleted;
       EXPECT_NE(backup.find("\"" + utf16ToUtf8(row.id.valueName) + "\"="), std::string::npos);
     }
-    if (inLog) EXPECT_TRUE(gone);
+    if (inLog) {
+      EXPECT_TRUE(gone);
+    }
   }
   EXPECT_EQ(deleted, 3u);
   EXPECT_EQ(logged.size(), 2u);  // the third deletion's line was not yet written

@@ -316,11 +316,48 @@ TEST_F(FormsWinTest, ClickingAListRowSelectsItAndRaisesClick) {
   info.lpszText = text;
   SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(fromWide(text), "Software\\B & C\\y");
+  // The pointer resting over the list shows it.
+  POINT over = screenPoint(handleOf(list), 30, 40);
+  moveMouse({over.x - 3, over.y});
+  pump(30);
+  moveMouse(over);
+  EXPECT_TRUE(pumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 5000));
 
   list.clear();
   EXPECT_EQ(list.count(), 0);
   EXPECT_EQ(list.selectedRow(), -1);
   park();
+}
+
+// Rows that change inside an update are not painted one by one: the list has nothing to paint
+// until the last endUpdate, and a list the user clicked into keeps the keyboard focus.
+TEST_F(FormsWinTest, RowChangesInsideAnUpdatePaintOnceAtItsEnd) {
+  auto& list = window_->get<ListBox>("ListKey");
+  HWND box = handleOf(list);
+  for (int i = 0; i < 5; ++i) list.append("row " + std::to_string(i));
+  list.selectRow(3);
+  SetFocus(box);
+  pump(50);
+  RECT dirty{};
+  ASSERT_FALSE(GetUpdateRect(box, &dirty, FALSE));
+  {
+    ListUpdate outer(list);
+    {
+      ListUpdate inner(list);
+      for (int i = 5; i < 400; ++i) list.append("row " + std::to_string(i));
+      list.setRowText(1, "row one");
+    }
+    EXPECT_FALSE(GetUpdateRect(box, &dirty, FALSE));  // the inner end paints nothing yet
+    EXPECT_EQ(list.count(), 400);                      // yet the rows are there
+    EXPECT_EQ(list.rowText(1), "row one");
+  }
+  EXPECT_TRUE(GetUpdateRect(box, &dirty, FALSE));
+  pump(50);
+  EXPECT_FALSE(GetUpdateRect(box, &dirty, FALSE));
+  EXPECT_EQ(list.selectedRow(), 3);
+  EXPECT_EQ(GetFocus(), box);
+  EXPECT_TRUE(IsWindowVisible(box));
+  EXPECT_THROW(list.endUpdate(), std::logic_error);
 }
 
 TEST_F(FormsWinTest, CheckBoxAndCommandButtonAnswerRealClicks) {
