@@ -6,13 +6,38 @@
 
 #include "platform/http.h"
 #include "platform/unique_handle.h"
+#include "platform/win32/late_bound_win.h"
 #include "platform/win32/wide_win.h"
 
 namespace tarnwick {
 namespace {
 
+// WinINet, loaded at the first request (the first advertisement tick, seconds after the start).
+struct WinInet {
+#define TARNWICK_WININET(name) decltype(::name)* name = lateBound<decltype(::name)>(L"wininet.dll", #name);
+  TARNWICK_WININET(InternetOpenW)
+  TARNWICK_WININET(InternetConnectW)
+  TARNWICK_WININET(HttpOpenRequestW)
+  TARNWICK_WININET(HttpSendRequestW)
+  TARNWICK_WININET(InternetQueryDataAvailable)
+  TARNWICK_WININET(InternetReadFile)
+  TARNWICK_WININET(InternetSetOptionW)
+  TARNWICK_WININET(InternetCrackUrlW)
+  TARNWICK_WININET(InternetCloseHandle)
+#undef TARNWICK_WININET
+  bool complete() const {
+    return InternetOpenW && InternetConnectW && HttpOpenRequestW && HttpSendRequestW && InternetQueryDataAvailable &&
+           InternetReadFile && InternetSetOptionW && InternetCrackUrlW && InternetCloseHandle;
+  }
+};
+
+const WinInet& wininet() {
+  static const WinInet functions;
+  return functions;
+}
+
 struct InternetCloser {
-  void operator()(HINTERNET h) const noexcept { InternetCloseHandle(h); }
+  void operator()(HINTERNET h) const noexcept { wininet().InternetCloseHandle(h); }
 };
 // The session, connection and request handles; a failed open leaves an empty (invalid) wrapper.
 using UniqueHinternet = UniqueHandle<HINTERNET, InternetCloser>;
@@ -72,7 +97,7 @@ bool crack(const std::wstring& url, HttpTarget& target) {
   parts.dwHostNameLength = 1;
   parts.dwUrlPathLength = 1;
   parts.dwExtraInfoLength = 1;
-  if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) return false;
+  if (!wininet().InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) return false;
   if (parts.nScheme != INTERNET_SCHEME_HTTP || parts.dwHostNameLength == 0) return false;
   target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
   target.port = parts.nPort;
@@ -84,7 +109,7 @@ bool crack(const std::wstring& url, HttpTarget& target) {
 
 void setTimeouts(HINTERNET handle, DWORD milliseconds) {
   for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
-    InternetSetOptionW(handle, option, &milliseconds, sizeof milliseconds);
+    wininet().InternetSetOptionW(handle, option, &milliseconds, sizeof milliseconds);
   }
 }
 
@@ -99,6 +124,10 @@ class Win32HttpClient final : public HttpClient {
   HttpResponse get(const std::string& url) override {
     HttpResponse response;
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs_) * kHttpDeadlineTimeouts;
+    if (!wininet().complete()) {
+      response.status = HttpStatus::OtherFailure;
+      return response;
+    }
     HttpTarget target;
     if (!isPlainHttpAddress(url) || !crack(toWide(url), target)) {
       response.status = HttpStatus::BadAddress;
@@ -113,18 +142,18 @@ class Win32HttpClient final : public HttpClient {
       response.status = statusOf(error, GetTickCount64() - callStart + 50 >= timeoutMs_);
       return std::move(response);
     };
-    UniqueHinternet session(InternetOpenW(agent_.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    UniqueHinternet session(wininet().InternetOpenW(agent_.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
     if (!session) return failed();
     setTimeouts(session.get(), timeoutMs_);
-    UniqueHinternet connection(InternetConnectW(session.get(), target.host.c_str(), target.port, nullptr, nullptr,
+    UniqueHinternet connection(wininet().InternetConnectW(session.get(), target.host.c_str(), target.port, nullptr, nullptr,
                                                 INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return failed();
     setTimeouts(connection.get(), timeoutMs_);
-    UniqueHinternet request(HttpOpenRequestW(connection.get(), L"GET", target.path.c_str(), nullptr, nullptr, nullptr,
+    UniqueHinternet request(wininet().HttpOpenRequestW(connection.get(), L"GET", target.path.c_str(), nullptr, nullptr, nullptr,
                                              INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
     if (!request) return failed();
     callStart = GetTickCount64();
-    if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return failed();
+    if (!wininet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return failed();
     std::array<char, kHttpReadSize> buffer;
     size_t total = 0;
     for (;;) {
@@ -132,11 +161,11 @@ class Win32HttpClient final : public HttpClient {
       // has arrived keeps every wait within the receive time-out, so the deadline can act.
       DWORD available = 0;
       callStart = GetTickCount64();
-      if (!InternetQueryDataAvailable(request.get(), &available, 0, 0)) return failed();
+      if (!wininet().InternetQueryDataAvailable(request.get(), &available, 0, 0)) return failed();
       if (available == 0) break;
       DWORD read = 0;
       const DWORD want = available < buffer.size() ? available : static_cast<DWORD>(buffer.size());
-      if (!InternetReadFile(request.get(), buffer.data(), want, &read)) return failed();
+      if (!wininet().InternetReadFile(request.get(), buffer.data(), want, &read)) return failed();
       if (read == 0) break;
       response.pieces.emplace_back(buffer.data(), read);
       total += read;

@@ -4,6 +4,7 @@
 
 #include "platform/shell.h"
 #include "platform/unique_handle.h"
+#include "platform/win32/late_bound_win.h"
 #include "platform/win32/wide_win.h"
 
 namespace tarnwick {
@@ -17,16 +18,21 @@ using UniqueProcess = UniqueHandle<HANDLE, HandleCloser>;
 class Win32Shell final : public Shell {
  public:
   bool hasOpenHandler(std::string_view extension) override {
+    static auto* const query = lateBound<decltype(AssocQueryStringW)>(L"shlwapi.dll", "AssocQueryStringW");
+    if (!query) return false;
     const std::wstring ext = toWide(extension);
     DWORD chars = 0;
     // Asking for the size only: S_FALSE with the size when a command is registered. The
     // "Unknown" fallback class is not a handler.
-    const HRESULT hr = AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN, ASSOCSTR_COMMAND, ext.c_str(),
+    const HRESULT hr = query(ASSOCF_INIT_IGNOREUNKNOWN, ASSOCSTR_COMMAND, ext.c_str(),
                                          L"open", nullptr, &chars);
     return (hr == S_OK || hr == S_FALSE) && chars > 1;
   }
 
   ShellOpenStatus open(const std::string& path) override {
+    static auto* const execute = lateBound<decltype(ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
+    last_.reset();
+    if (!execute) return ShellOpenStatus::Failed;
     const std::wstring file = toWide(path);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -35,8 +41,7 @@ class Win32Shell final : public Shell {
     info.lpVerb = L"open";
     info.lpFile = file.c_str();
     info.nShow = SW_SHOWNORMAL;
-    last_.reset();
-    if (!ShellExecuteExW(&info)) {
+    if (!execute(&info)) {
       const DWORD error = GetLastError();
       const auto code = reinterpret_cast<INT_PTR>(info.hInstApp);
       return (error == ERROR_NO_ASSOCIATION || code == SE_ERR_NOASSOC) ? ShellOpenStatus::NoHandler
