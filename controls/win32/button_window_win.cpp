@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/win32/non_client_win.h"
 #include "platform/win32/wide_win.h"
 
 namespace tarnwick {
@@ -97,6 +98,7 @@ LRESULT CALLBACK ButtonWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam
       self->hwnd_ = nullptr;
       return DefWindowProcW(hwnd, message, wParam, lParam);
     }
+    if (emptyNonClientPaint(hwnd, message)) return 0;
     return self->handle(message, wParam, lParam);
   } catch (...) {
     // An event handler's failure must not unwind through the system's message dispatch.

@@ -11,6 +11,7 @@
 
 #include "platform/win32/gdi_handles_win.h"
 #include "platform/win32/gdi_surface_win.h"
+#include "platform/win32/non_client_win.h"
 #include "platform/win32/wide_win.h"
 
 namespace tarnwick::forms {
@@ -519,7 +520,8 @@ class Win32ListBox final : public HwndWidget<ListBox> {
   std::string toolTipText() const override { return toolTip_; }
   void setToolTipText(const std::string& text) override {
     toolTip_ = text;
-    updateTip(TTM_UPDATETIPTEXTW);
+    if (!tip_ && !toolTip_.empty()) createToolTip();
+    else updateTip(TTM_UPDATETIPTEXTW);
   }
   // A visible list box repaints itself and its scroll bar at every row change, which under Wine
   // costs far more than the change; with redraw off it is painted once, when the pump next runs.
@@ -538,13 +540,22 @@ class Win32ListBox final : public HwndWidget<ListBox> {
     if (code == LBN_SELCHANGE && onClick) onClick();
   }
 
+  // The tooltip is made when the list first has a text to show: a tooltip is a top-level window,
+  // which under Wine costs milliseconds to make, and most lists never show one.
+  void setToolTipOwner(HWND topLevel, HWND container) {
+    topLevel_ = topLevel;
+    container_ = container;
+    if (!toolTip_.empty()) createToolTip();
+  }
+
+ private:
   // The tooltip window belongs to the top-level window, which destroys it with itself.
-  void createToolTip(HWND topLevel, HWND container) {
+  void createToolTip() {
+    if (tip_ || !hwnd_ || !topLevel_) return;
     tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, topLevel, nullptr,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, topLevel_, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
     if (!tip_) return;
-    container_ = container;
     SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 600);
     updateTip(TTM_ADDTOOLW);
     // The tooltip hears the pointer through this relay rather than through TTF_SUBCLASS: the
@@ -554,9 +565,7 @@ class Win32ListBox final : public HwndWidget<ListBox> {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Win32Node*>(this)));
     listProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&relayProc)));
   }
-  HWND toolTipWindow() const { return tip_; }
 
- private:
   static LRESULT CALLBACK relayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<Win32ListBox*>(reinterpret_cast<Win32Node*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
     const WNDPROC listProc = self->listProc_;
@@ -583,10 +592,11 @@ class Win32ListBox final : public HwndWidget<ListBox> {
   }
 
   std::string toolTip_;
+  HWND topLevel_ = nullptr;
+  HWND container_ = nullptr;
   HWND tip_ = nullptr;
   WNDPROC listProc_ = nullptr;
   int updates_ = 0;
-  HWND container_ = nullptr;
 };
 
 class Win32CheckBox final : public HwndWidget<CheckBox> {
@@ -953,6 +963,7 @@ LRESULT CALLBACK Win32Toolkit::nodeProc(HWND hwnd, UINT message, WPARAM wParam, 
     }
     auto* node = reinterpret_cast<Win32Node*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!node) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (emptyNonClientPaint(hwnd, message)) return 0;
     if (message == WM_NCDESTROY) {
       LRESULT r = node->handleMessage(message, wParam, lParam);
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -1032,7 +1043,7 @@ struct Builder {
                            WS_EX_CLIENTEDGE, c, spec, parent, nullptr);
         Win32Toolkit::setHandle(*list, hwnd);
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(toolkit.font(spec.font)), FALSE);
-        list->createToolTip(form.hwnd(), parent);
+        list->setToolTipOwner(form.hwnd(), parent);
         Win32Node* node = list.get();
         form.adopt(std::move(list), node, &container);
         return;
