@@ -322,6 +322,44 @@ TEST_F(ScanWindowTest, StartAndCloseDuringTheUnwindingWaitForTheWalk) {
   EXPECT_EQ(messagesWith("请停止扫描后再退出。"), 0u);
 }
 
+// While the walk runs the lists and the count follow the findings in batches, no more than
+// five times a second of the window's clock; when the scan ends, all of them.
+TEST_F(ScanWindowTest, ListsFollowTheFindingsInBatchesAndWhollyAtTheEnd) {
+  seedMany(30);
+  auto w = open();
+  w->logic().setListInterval(0.2);
+  int pumps = 0, behind = 0, updates = 0;
+  int lastShown = 0;
+  double lastUpdate = -1;
+  forms.duringDoEvents = [&] {
+    ++pumps;
+    const int shown = list(*w, "ListError").count();
+    if (static_cast<size_t>(shown) < w->logic().errorList().size()) ++behind;
+    if (shown != lastShown) {
+      ++updates;
+      // Every list and the count moved together, and not sooner than 0.2 s after the last time.
+      EXPECT_EQ(list(*w, "ListValue").count(), shown);
+      EXPECT_EQ(caption(*w, "lblStatus"), std::to_string(shown));
+      if (lastUpdate >= 0) {
+        EXPECT_GE(world.system.seconds_ - lastUpdate, 0.2 - 1e-9);
+      }
+      lastUpdate = world.system.seconds_;
+      lastShown = shown;
+    }
+    world.system.seconds_ += 0.05;
+  };
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  EXPECT_GT(behind, 0);
+  EXPECT_GE(updates, 2);
+  EXPECT_LT(updates, pumps / 3);
+  EXPECT_EQ(list(*w, "ListError").count(), 30);
+  EXPECT_EQ(list(*w, "ListKey").count(), 30);
+  EXPECT_EQ(caption(*w, "lblStatus"), "30");
+  ASSERT_EQ(forms.messages().size(), 1u);
+  EXPECT_NE(forms.messages()[0].text.find("共发现： 30 个错误。"), std::string::npos);
+}
+
 TEST_F(ScanWindowTest, TheStatusLineShowsKeysAtMostTenTimesASecond) {
   seedMany(30);
   auto w = open();
