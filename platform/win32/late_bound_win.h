@@ -12,9 +12,15 @@ namespace tarnwick {
 // The DLL stays loaded for the life of the process.
 template <typename Function>
 Function* lateBound(const wchar_t* dll, const char* name) {
-  // Only the system folder: a DLL of the same name beside a portable copy of the program must
-  // never be the one that runs.
-  HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // By its full path in the system folder: a DLL of the same name beside a portable copy of the
+  // program must never be the one that runs. (LOAD_LIBRARY_SEARCH_SYSTEM32 says the same but is
+  // refused by a Windows 7 without its loader update.)
+  wchar_t path[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length + 1 + lstrlenW(dll) >= MAX_PATH) return nullptr;
+  path[length] = L'\\';
+  lstrcpyW(path + length + 1, dll);
+  HMODULE module = LoadLibraryW(path);
   if (!module) return nullptr;
   return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
