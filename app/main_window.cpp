@@ -3,7 +3,9 @@
 #include "app/skin/hand_cursor.h"
 #include "app/skin/skin_art.h"
 
+#include <future>
 #include <iterator>
+#include <system_error>
 
 namespace tarnwick {
 namespace {
@@ -61,9 +63,18 @@ MainWindow::MainWindow(forms::Forms& toolkit, Ports& ports, Shell& shell, HttpCl
       ports_(ports),
       shell_(shell),
       http_(http),
-      endProcess_(std::move(endProcess)),
-      skin_(paintMainWindowSkin(toolkit)),
-      window_(toolkit.loadWindow(kFormScannerDefinition)) {
+      endProcess_(std::move(endProcess)) {
+  // The skin is painted on a second thread while this one makes the window: making its
+  // controls is mostly waiting (under Wine, for the server) and the skin is arithmetic on
+  // memory, so on two cores the one hides the other.
+  std::future<MainWindowSkin> painting;
+  try {
+    painting = std::async(std::launch::async, [&toolkit] { return paintMainWindowSkin(toolkit); });
+  } catch (const std::system_error&) {
+    // No second thread to be had: painted below, one after the other.
+  }
+  window_ = toolkit.loadWindow(kFormScannerDefinition);
+  skin_ = painting.valid() ? painting.get() : paintMainWindowSkin(toolkit);
   const skin::CursorMasks hand = skin::handCursorMasks();
   forms::PointerImage pointer;
   pointer.hotSpot = hand.hotSpot;

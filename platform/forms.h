@@ -387,7 +387,9 @@ class Forms {
   // Builds a window and its controls from a definition, hidden. The owner (may be null) is the
   // window it is centred over and that a modal showing disables. Throws FormError.
   virtual std::unique_ptr<Window> loadWindow(std::string_view definition, Window* owner = nullptr) = 0;
-  // A blank image to paint on, for this toolkit's windows and pictures.
+  // A blank image to paint on, for this toolkit's windows and pictures. Unlike the rest of the
+  // toolkit, images may be made and painted on another thread (one thread to an image at a
+  // time) and then handed to the windows' thread.
   virtual ImagePtr createImage(int width, int height) = 0;
   // The pointer shown over labels with `handpointer`; until one is given, the system's hand.
   virtual void setHandPointer(const PointerImage& image) = 0;

@@ -135,8 +135,10 @@ class Win32Form;
 // each pixel and writes it back): through GDI that is a call per pixel, under Wine each a trip
 // into its graphics driver, some 84,000 for the main window's skin and 71,000 for the scan
 // window's. Lines, frames, the focus rectangle and text still go through GDI onto the same
-// bitmap. The pixels are the ones GDI paints: a 32-bit DIB holds blue, green and red in the low
-// three bytes of each pixel.
+// bitmap, each flushed at once: GDI may hold drawing back in a batch of the calling thread, and
+// the bits must be whole for the direct access here and for the thread that shows the image,
+// whichever thread painted it. The pixels are the ones GDI paints: a 32-bit DIB holds blue,
+// green and red in the low three bytes of each pixel.
 class ImageSurface final : public Surface {
  public:
   const GdiSurface& gdi() const { return gdi_; }
@@ -159,29 +161,36 @@ class ImageSurface final : public Surface {
     const int left = std::max(rect.left, 0), right = std::min(rect.right, width());
     const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height());
     if (left >= right || top >= bottom) return;
-    syncWithGdi();
     const uint32_t pixel = pixelOf(color);
     for (int y = top; y < bottom; ++y) std::fill(row(y) + left, row(y) + right, pixel);
   }
   void setPixel(int x, int y, Color color) override {
     if (!bits_) return gdi_.setPixel(x, y, color);
     if (!inside(x, y)) return;
-    syncWithGdi();
     row(y)[x] = pixelOf(color);
   }
   int64_t getPixel(int x, int y) const override {
     if (!bits_) return gdi_.getPixel(x, y);
     if (!inside(x, y)) return -1;
-    syncWithGdi();
     const uint32_t p = row(y)[x];
     return static_cast<int64_t>(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16));
   }
 
-  void frameRect(const Rect& rect, Color color) override { throughGdi().frameRect(rect, color); }
-  void drawLine(int x1, int y1, int x2, int y2, Color color) override { throughGdi().drawLine(x1, y1, x2, y2, color); }
-  void drawFocusRect(const Rect& rect) override { throughGdi().drawFocusRect(rect); }
+  void frameRect(const Rect& rect, Color color) override {
+    gdi_.frameRect(rect, color);
+    GdiFlush();
+  }
+  void drawLine(int x1, int y1, int x2, int y2, Color color) override {
+    gdi_.drawLine(x1, y1, x2, y2, color);
+    GdiFlush();
+  }
+  void drawFocusRect(const Rect& rect) override {
+    gdi_.drawFocusRect(rect);
+    GdiFlush();
+  }
   void drawText(std::string_view utf8, const Rect& rect, unsigned format, Color color) override {
-    throughGdi().drawText(utf8, rect, format, color);
+    gdi_.drawText(utf8, rect, format, color);
+    GdiFlush();
   }
   void setFont(const FontSpec& font) override { gdi_.setFont(font); }
   const FontSpec& font() const override { return gdi_.font(); }
@@ -191,19 +200,9 @@ class ImageSurface final : public Surface {
   static uint32_t pixelOf(Color c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width() && y < height(); }
   uint32_t* row(int y) const { return bits_ + static_cast<size_t>(y) * static_cast<size_t>(width()); }
-  // GDI may hold drawing back in a batch: it must have reached the bits before they are used.
-  GdiSurface& throughGdi() {
-    gdiPending_ = true;
-    return gdi_;
-  }
-  void syncWithGdi() const {
-    if (gdiPending_) GdiFlush();
-    gdiPending_ = false;
-  }
 
   GdiSurface gdi_;
   uint32_t* bits_ = nullptr;
-  mutable bool gdiPending_ = false;
 };
 
 class Win32Image final : public Image {
