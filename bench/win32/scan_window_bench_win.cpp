@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "app/scan_window.h"
+#include "bench/win32/stats.h"
 #include "controls/win32/command_factory_win.h"
 #include "platform/memory/fake_http.h"
 #include "platform/memory/memory_shell.h"
@@ -44,8 +45,13 @@
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_win.h"
 #include "repair/settings_store.h"
+#include "support/input_win.h"
 
 using namespace tarnwick;
+using bench::Stats;
+using bench::statsOf;
+using testing::centreOf;
+using testing::sendMouseMove;
 
 namespace {
 
@@ -64,15 +70,6 @@ constexpr RootKey kMachine = kHkeyLocalMachine;
 
 SystemInfo* gClock = nullptr;
 double now() { return gClock->monotonicSeconds(); }
-
-struct Stats {
-  double min = 0, median = 0, max = 0;
-};
-Stats statsOf(std::vector<double> v) {
-  if (v.empty()) return {};
-  std::sort(v.begin(), v.end());
-  return {v.front(), v[v.size() / 2], v.back()};
-}
 
 // ---- The toolkit the window's logic pumps through, logging every pump ----
 
@@ -204,23 +201,6 @@ HWND hwndOf(forms::Widget& widget) {
 
 // ---- The second thread's side: real clicks ----
 
-void moveMouse(POINT to) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  const LONG w = GetSystemMetrics(SM_CXSCREEN);
-  const LONG h = GetSystemMetrics(SM_CYSCREEN);
-  in.mi.dx = static_cast<LONG>((to.x * 65536LL + w - 1) / w);
-  in.mi.dy = static_cast<LONG>((to.y * 65536LL + h - 1) / h);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof in);
-}
-
-POINT centreOf(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // Press and release in one call; returns when both are queued.
 double click() {
   INPUT in[2]{};
@@ -233,7 +213,7 @@ double click() {
 }
 
 void pointAndClick(HWND target) {
-  moveMouse(centreOf(target));
+  sendMouseMove(centreOf(target));
   Sleep(80);  // the hover look settles before the press
   click();
 }
@@ -485,7 +465,7 @@ int wmain(int argc, wchar_t** argv) {
         if (!waitFor(watch.scanStarted)) return;
         // From early in the first root to late in the biggest one.
         Sleep(static_cast<DWORD>((firstAt + (lastAt - firstAt) * i / (kStops - 1)) * 1000));
-        moveMouse(centreOf(w.stop()));
+        sendMouseMove(centreOf(w.stop()));
         Sleep(80);
         const size_t before = watch.stopWalkEnded.size();
         const double at = click();

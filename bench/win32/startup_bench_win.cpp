@@ -49,6 +49,7 @@
 #include "app/ad_line.h"
 #include "app/main_window.h"
 #include "app/scan_window.h"
+#include "bench/win32/stats.h"
 #include "controls/win32/command_factory_win.h"
 #include "platform/http.h"
 #include "platform/shell.h"
@@ -58,6 +59,8 @@
 #include "platform/win32/win32_platform.h"
 
 using namespace tarnwick;
+using bench::Stats;
+using bench::statsOf;
 
 namespace {
 
@@ -66,15 +69,6 @@ double now() {
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&counter);
   return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-struct Stats {
-  double min = 0, median = 0, max = 0;
-};
-Stats statsOf(std::vector<double> v) {
-  if (v.empty()) return {};
-  std::sort(v.begin(), v.end());
-  return {v.front(), v[v.size() / 2], v.back()};
 }
 
 [[noreturn]] void fail(const std::string& what) {

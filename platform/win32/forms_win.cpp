@@ -639,8 +639,7 @@ class Win32Timer final : public Timer {
   UINT_PTR id() const { return id_; }
   void update();
   void fire() {
-    if (!enabled_ || busy_ || !onTick) return;
-    runUnlessBusy(busy_, onTick);
+    if (enabled_ && onTick) runUnlessBusy(busy_, onTick);
   }
 
  private:

@@ -17,8 +17,11 @@ inline bool waitFor(const std::function<bool()>& done, int milliseconds = 60000)
   return done();
 }
 
+// Input sent at once, without waiting: for a test whose windows run on its own thread and that
+// pumps their messages itself.
+
 // An absolute move, so no pointer acceleration gets in the way.
-inline void moveMouse(POINT to) {
+inline void sendMouseMove(POINT to) {
   INPUT in{};
   in.type = INPUT_MOUSE;
   const LONG w = GetSystemMetrics(SM_CXSCREEN);
@@ -27,14 +30,32 @@ inline void moveMouse(POINT to) {
   in.mi.dy = static_cast<LONG>((to.y * 65536LL + h - 1) / h);
   in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &in, sizeof in);
-  Sleep(40);
 }
 
-inline void mouseButton(DWORD flags) {
+inline void sendMouseButton(DWORD flags) {
   INPUT in{};
   in.type = INPUT_MOUSE;
   in.mi.dwFlags = flags;
   SendInput(1, &in, sizeof in);
+}
+
+inline void sendKey(WORD vk, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &in, sizeof in);
+}
+
+// For a driver on a second thread: each input is given time to reach the windows' thread.
+inline void moveMouse(POINT to) {
+  sendMouseMove(to);
+  Sleep(40);
+}
+
+inline void mouseButton(DWORD flags) {
+  sendMouseButton(flags);
   Sleep(40);
 }
 

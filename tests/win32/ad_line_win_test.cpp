@@ -36,6 +36,16 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// One request, timed and reported; whatever the server does, it never holds the caller long.
+HttpResponse timedGet(HttpClient& client, const std::string& url, const char* what) {
+  const auto start = Clock::now();
+  HttpResponse response = client.get(url);
+  const double took = secondsSince(start);
+  std::printf("[ info     ] %s: status %d after %.2f s\n", what, static_cast<int>(response.status), took);
+  EXPECT_LT(took, 10.0) << what;
+  return response;
+}
+
 // What the server does with every connection, after reading the request head.
 struct Reply {
   std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
@@ -278,23 +288,15 @@ TEST_F(WinInetAdTest, AServerThatNeverAnswersTimesOut) {
   Reply reply;
   reply.answer = false;
   server_.setReply(reply);
-  const auto start = Clock::now();
-  const HttpResponse response = http_->get(server_.url("/ad/kpl/"));
-  const double took = secondsSince(start);
-  std::printf("[ info     ] silent server: status %d after %.2f s\n", static_cast<int>(response.status), took);
+  const HttpResponse response = timedGet(*http_, server_.url("/ad/kpl/"), "silent server");
   EXPECT_EQ(response.status, HttpStatus::TimedOut);
   EXPECT_TRUE(response.pieces.empty());
-  EXPECT_LT(took, 10.0);
   EXPECT_FALSE(server_.requests().empty());
 }
 
 TEST_F(WinInetAdTest, NoServerAtAllFailsQuickly) {
-  const auto start = Clock::now();
-  const HttpResponse response = http_->get("http://127.0.0.1:" + std::to_string(closedPort()) + "/ad/kpl/");
-  const double took = secondsSince(start);
-  std::printf("[ info     ] closed port: status %d after %.2f s\n", static_cast<int>(response.status), took);
+  const HttpResponse response = timedGet(*http_, "http://127.0.0.1:" + std::to_string(closedPort()) + "/ad/kpl/", "closed port");
   EXPECT_EQ(response.status, HttpStatus::CannotConnect);
-  EXPECT_LT(took, 10.0);
 }
 
 TEST_F(WinInetAdTest, ABodyThatStallsIsAFailureNotAShortLine) {
@@ -303,13 +305,9 @@ TEST_F(WinInetAdTest, ABodyThatStallsIsAFailureNotAShortLine) {
   reply.stallAfter = 10;
   server_.setReply(reply);
   const auto client = makeWin32HttpClient(kHttpAgent, 1000);
-  const auto start = Clock::now();
-  const HttpResponse response = client->get(server_.url("/ad/kpl/"));
-  const double took = secondsSince(start);
-  std::printf("[ info     ] stalled body: status %d after %.2f s\n", static_cast<int>(response.status), took);
+  const HttpResponse response = timedGet(*client, server_.url("/ad/kpl/"), "stalled body");
   EXPECT_EQ(response.status, HttpStatus::TimedOut);
   EXPECT_EQ(response.body(), "ADTarnwick");
-  EXPECT_LT(took, 10.0);
   EXPECT_EQ(FetchAdText(*client, *codePage_, server_.url("/ad/kpl/")), "");
 }
 
@@ -319,12 +317,8 @@ TEST_F(WinInetAdTest, ABodyThatNeverEndsIsCutOffByTheDeadline) {
   reply.trickleMs = 100;  // always within the receive time-out, never done
   server_.setReply(reply);
   const auto client = makeWin32HttpClient(kHttpAgent, 500);
-  const auto start = Clock::now();
-  const HttpResponse response = client->get(server_.url("/ad/kpl/"));
-  const double took = secondsSince(start);
-  std::printf("[ info     ] trickling body: status %d after %.2f s\n", static_cast<int>(response.status), took);
+  const HttpResponse response = timedGet(*client, server_.url("/ad/kpl/"), "trickling body");
   EXPECT_EQ(response.status, HttpStatus::TimedOut);
-  EXPECT_LT(took, 10.0);
 }
 
 TEST_F(WinInetAdTest, ABodyFarLongerThanALineIsRefused) {

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "controls/win32/button_window_win.h"
+#include "support/input_win.h"
 
 namespace tarnwick {
 namespace {
+
+using testing::sendKey;
+using testing::sendMouseButton;
 
 class Recorder : public CommandEvents {
  public:
@@ -41,22 +45,6 @@ void pump(int milliseconds) {
     }
     Sleep(1);
   } while (static_cast<int>(end - GetTickCount()) > 0);
-}
-
-void sendMouse(DWORD flags) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = flags;
-  SendInput(1, &in, sizeof in);
-}
-
-void sendKey(WORD vk, bool up) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &in, sizeof in);
 }
 
 void tap(WORD vk) {
@@ -105,7 +93,7 @@ class ControlsInputTest : public ::testing::Test {
     RECT rc;
     GetWindowRect(buttons_[button]->hwnd(), &rc);
     SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    sendMouse(MOUSEEVENTF_MOVE);  // a zero move, so the window hears of the new position
+    sendMouseButton(MOUSEEVENTF_MOVE);  // a zero move, so the window hears of the new position
     pump(60);
   }
   std::vector<int64_t> pixels(int button) {
@@ -124,10 +112,10 @@ class ControlsInputTest : public ::testing::Test {
 
 TEST_F(ControlsInputTest, LeftClickRaisesOneClick) {
   pointAt(1);
-  sendMouse(MOUSEEVENTF_LEFTDOWN);
+  sendMouseButton(MOUSEEVENTF_LEFTDOWN);
   pump(50);
   EXPECT_EQ(buttons_[1]->control().model().ButtonState, kStateDown);
-  sendMouse(MOUSEEVENTF_LEFTUP);
+  sendMouseButton(MOUSEEVENTF_LEFTUP);
   pump(100);
   EXPECT_EQ(events_[1].count("Click"), 1);
   EXPECT_EQ(events_[1].count("MouseDown 1"), 1);
@@ -136,7 +124,7 @@ TEST_F(ControlsInputTest, LeftClickRaisesOneClick) {
   EXPECT_EQ(GetFocus(), buttons_[1]->hwnd());
 
   parkPointer();
-  sendMouse(MOUSEEVENTF_MOVE);
+  sendMouseButton(MOUSEEVENTF_MOVE);
   pump(100);
   EXPECT_EQ(events_[1].count("MouseOut"), 1);
   EXPECT_FALSE(buttons_[1]->control().model().IsHover);
@@ -145,15 +133,15 @@ TEST_F(ControlsInputTest, LeftClickRaisesOneClick) {
 TEST_F(ControlsInputTest, RightPressRaisesMouseDownAndUpWithoutChangingTheLook) {
   pointAt(2);
   std::vector<int64_t> before = pixels(2);
-  sendMouse(MOUSEEVENTF_RIGHTDOWN);
+  sendMouseButton(MOUSEEVENTF_RIGHTDOWN);
   pump(50);
   EXPECT_EQ(pixels(2), before);
-  sendMouse(MOUSEEVENTF_RIGHTUP);
+  sendMouseButton(MOUSEEVENTF_RIGHTUP);
   pump(50);
   EXPECT_EQ(pixels(2), before);
   EXPECT_EQ(events_[2].log, (std::vector<std::string>{"MouseDown 2", "MouseUp 2"}));
   parkPointer();
-  sendMouse(MOUSEEVENTF_MOVE);
+  sendMouseButton(MOUSEEVENTF_MOVE);
   pump(60);
 }
 
@@ -191,8 +179,8 @@ TEST_F(ControlsInputTest, DisabledButtonIgnoresInputAndItsAccessKey) {
   tap('R');
   sendKey(VK_MENU, true);
   pointAt(1);
-  sendMouse(MOUSEEVENTF_LEFTDOWN);
-  sendMouse(MOUSEEVENTF_LEFTUP);
+  sendMouseButton(MOUSEEVENTF_LEFTDOWN);
+  sendMouseButton(MOUSEEVENTF_LEFTUP);
   pump(100);
   EXPECT_TRUE(events_[1].log.empty());
   parkPointer();

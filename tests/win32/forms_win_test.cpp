@@ -13,12 +13,18 @@
 #include "controls/win32/command_factory_win.h"
 #include "platform/memory/headless_forms.h"
 #include "support/headless_command.h"
+#include "support/input_win.h"
 #include "platform/memory/png_writer.h"
 #include "platform/win32/gdi_surface_win.h"
 #include "platform/win32/wide_win.h"
 
 namespace tarnwick::forms {
 namespace {
+
+using testing::centreOf;
+using testing::sendKey;
+using testing::sendMouseButton;
+using testing::sendMouseMove;
 
 constexpr Color kBanner = rgb(255, 140, 40);
 constexpr Color kPaper = rgb(250, 250, 245);
@@ -75,40 +81,6 @@ end
 )";
 
 HWND handleOf(const Control& c) { return dynamic_cast<const Win32Node&>(c).hwnd(); }
-
-POINT centreOf(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-void sendMouse(DWORD flags) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = flags;
-  SendInput(1, &in, sizeof in);
-}
-
-// An absolute move, so no pointer acceleration gets in the way.
-void moveMouse(POINT to) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  const LONG w = GetSystemMetrics(SM_CXSCREEN);
-  const LONG h = GetSystemMetrics(SM_CYSCREEN);
-  in.mi.dx = static_cast<LONG>((to.x * 65536LL + w - 1) / w);  // rounded up: the system rounds down
-  in.mi.dy = static_cast<LONG>((to.y * 65536LL + h - 1) / h);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof in);
-}
-
-void sendKey(WORD vk, bool up) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &in, sizeof in);
-}
 
 std::wstring windowText(HWND hwnd) {
   wchar_t buffer[256] = {};
@@ -167,13 +139,13 @@ class FormsWinTest : public ::testing::Test {
   // Far from the window, so no hover is left behind.
   void park() { SetCursorPos(1000, 900); }
   void pointAt(POINT p) {
-    moveMouse(p);
+    sendMouseMove(p);
     pump(40);
   }
   void clickAt(POINT p, DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP) {
     pointAt(p);
-    sendMouse(down);
-    sendMouse(up);
+    sendMouseButton(down);
+    sendMouseButton(up);
     pump(80);
   }
   POINT screenPoint(HWND hwnd, int x, int y) {
@@ -318,9 +290,9 @@ TEST_F(FormsWinTest, ClickingAListRowSelectsItAndRaisesClick) {
   EXPECT_EQ(fromWide(text), "Software\\B & C\\y");
   // The pointer resting over the list shows it.
   POINT over = screenPoint(handleOf(list), 30, 40);
-  moveMouse({over.x - 3, over.y});
+  sendMouseMove({over.x - 3, over.y});
   pump(30);
-  moveMouse(over);
+  sendMouseMove(over);
   EXPECT_TRUE(pumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 5000));
 
   list.clear();
@@ -399,10 +371,10 @@ TEST_F(FormsWinTest, PicturesReportPressReleaseAndClickWithButtonAndPlace) {
   clickAt(at, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
   // Pressed on the picture, released beside it: the release still comes here, with no click.
   pointAt(at);
-  sendMouse(MOUSEEVENTF_LEFTDOWN);
+  sendMouseButton(MOUSEEVENTF_LEFTDOWN);
   pump(40);
   pointAt(POINT{at.x - 30, at.y + 40});
-  sendMouse(MOUSEEVENTF_LEFTUP);
+  sendMouseButton(MOUSEEVENTF_LEFTUP);
   pump(60);
   EXPECT_EQ(log, (std::vector<std::string>{"down 1 5,7", "up 1 5,7", "click", "down 2 5,7", "up 2 5,7",
                                            "down 1 5,7", "up 1 -25,47"}));
@@ -489,9 +461,9 @@ TEST_F(FormsWinTest, DoEventsHandlesQueuedInput) {
   check.onClick = [&] { ++clicks; };
   RECT box{};
   GetWindowRect(handleOf(check), &box);
-  moveMouse(POINT{box.left + 6, (box.top + box.bottom) / 2});
-  sendMouse(MOUSEEVENTF_LEFTDOWN);
-  sendMouse(MOUSEEVENTF_LEFTUP);
+  sendMouseMove(POINT{box.left + 6, (box.top + box.bottom) / 2});
+  sendMouseButton(MOUSEEVENTF_LEFTDOWN);
+  sendMouseButton(MOUSEEVENTF_LEFTUP);
   Sleep(50);
   EXPECT_EQ(clicks, 0);  // nothing runs until the program yields
   forms_->doEvents();
@@ -529,10 +501,10 @@ TEST_F(FormsWinTest, PressingTheCaptionStripDragsTheWindow) {
   POINT from = screenPoint(handleOf(strip), 300, 12);  // beside the title label
   pointAt(from);
   // The whole gesture is queued before the press is handled: the move loop reads the rest.
-  sendMouse(MOUSEEVENTF_LEFTDOWN);
-  moveMouse(POINT{from.x + 20, from.y + 10});
-  moveMouse(POINT{from.x + 40, from.y + 30});
-  sendMouse(MOUSEEVENTF_LEFTUP);
+  sendMouseButton(MOUSEEVENTF_LEFTDOWN);
+  sendMouseMove(POINT{from.x + 20, from.y + 10});
+  sendMouseMove(POINT{from.x + 40, from.y + 30});
+  sendMouseButton(MOUSEEVENTF_LEFTUP);
   pump(300);
   Rect after = window_->bounds();
   EXPECT_EQ(drags, 1);
