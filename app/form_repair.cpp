@@ -12,6 +12,17 @@ namespace {
 constexpr const char* kScanFinished = "扫描结束。";
 constexpr const char* kScanStopped = "扫描被中止。";
 constexpr const char* kNoSystemDrive = "无法确定系统盘，未能扫描。";
+constexpr const char* kScanFailed = "扫描因错误中止。";
+
+// A walk that failed part-way must not pass for a whole one: the list holds only what was
+// found before the failure.
+std::string failureText(size_t rows, int32_t reason, const std::string& detail) {
+  std::string text = "扫描因错误中止，列表只含中止前找到的 " + std::to_string(rows) + " 个错误。";
+  text += text::kLineBreak;
+  text += "错误：";
+  text += detail.empty() ? "代码 " + std::to_string(reason) : detail;
+  return text;
+}
 
 std::string summaryText(size_t count) {
   const char* const lines[] = {
@@ -238,15 +249,29 @@ void FormRepair::scanFinished(int32_t reason) {
   if (reason == kReasonStopped) {
     currentKey_.setCaption(kScanStopped);
   } else {
-    currentKey_.setCaption(kScanFinished);
+    currentKey_.setCaption(reason == kReasonCompleted ? kScanFinished : kScanFailed);
     start_.setEnabled(true);
     stop_.setEnabled(false);
     enableRepairIfRows();
+  }
+  if (reason != kReasonCompleted && reason != kReasonStopped) {
+    // The records say what the user saw: the partial count, as a stop would have written it.
+    writeScanRecords();
+    window_.messageBox(failureText(list_.size(), reason, session_.failureText()),
+                       forms::MessageIcon::Warning, forms::MessageButtons::Ok);
+    return;
   }
   if (list_.size() > 0) {
     window_.messageBox(summaryText(list_.size()), forms::MessageIcon::Information,
                        forms::MessageButtons::Ok);
   }
+}
+
+void FormRepair::writeScanRecords() {
+  const std::string ini = appFilePath(ports_.system, kIniFileName);
+  WriteIniString(ports_.profile, ini, kSectionRecords, kKeyErrorCount, status_.caption());
+  WriteIniString(ports_.profile, ini, kSectionRecords, kKeyLastScanTime,
+                 ports_.system.generalDateTimeText());
 }
 
 void FormRepair::enableRepairIfRows() { repairButton_.setEnabled(list_.size() > 0); }

@@ -75,6 +75,8 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   // Brings the four lists and the error count up to date with list_ (see the .cpp).
   void showRows();
   void enableRepairIfRows();
+  // ErrorCount (the count on screen) and LastScanTime to ro.ini.
+  void writeScanRecords();
 
   forms::Window& window_;
   forms::Forms& toolkit_;

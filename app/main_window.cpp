@@ -103,18 +103,47 @@ MainWindow::MainWindow(forms::Forms& toolkit, Ports& ports, Shell& shell, HttpCl
   chrome_->addImageButton("ImageExit", [this] { exitProgram(); });
   chrome_->addHoverLink(w.get<forms::Label>("LabelAd"));
   ad_ = std::make_unique<AdLine>(w, ports, http, shell);
+  w.onCloseRequest = [this] { closeRequest(); };
   logic_->load();
 }
 
 void MainWindow::scanNow() {
-  if (scanWindow_) return;  // the modal window is open: the main window takes no input
+  if (scanOpen_) return;  // the scan window is loading or open: one at a time
+  scanOpen_ = true;
+  struct Closed {
+    MainWindow& self;
+    ~Closed() {
+      // Unloaded: the next opening loads it again, with a new engine and the history read again.
+      self.scanWindow_.reset();
+      self.scanOpen_ = false;
+      if (!self.window_->closed()) self.window_->setEnabled(true);
+    }
+  } closed{*this};
+  // The load yields once per history line: the main window takes no input from here on, not
+  // only once the modal showing begins, so neither a second click, the exit button nor a page
+  // selector can run inside the load.
+  window_->setEnabled(false);
   // Painted at the first opening rather than at start, where it would hold back the main
   // window; every later opening shows the same pictures.
   if (!scanSkin_.background) scanSkin_ = paintScanWindowSkin(toolkit_);
   scanWindow_ = std::make_unique<ScanWindow>(toolkit_, ports_, http_, shell_, window_.get(), scanSkin_);
+  // The modal showing disables the owner again at once and enables it before its window goes,
+  // so the system hands the activation back to the main window; nothing runs in between.
+  window_->setEnabled(true);
   scanWindow_->showModal();
-  // Unloaded: the next opening loads it again, with a new engine and the history read again.
-  scanWindow_.reset();
+}
+
+void MainWindow::closeRequest() {
+  // The system asks (Task Manager's End task, a session ending, the taskbar menu). With the
+  // scan window open the request goes to it, as its own exit button's would: refused while a
+  // scan or a repair runs (a walk on the stack must not lose its windows), else it closes and
+  // the program ends.
+  if (scanOpen_) {
+    if (!scanWindow_) return;  // still loading: the load is on the stack
+    scanWindow_->logic().closeRequest();
+    if (!scanWindow_->window().closed()) return;
+  }
+  exitProgram();
 }
 
 void MainWindow::exitProgram() {

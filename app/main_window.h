@@ -41,13 +41,15 @@ class MainWindow {
   FormScanner& logic() { return *logic_; }
   WindowChrome& chrome() { return *chrome_; }
   AdLine& adLine() { return *ad_; }
-  // The scan window while it is open, else null.
+  // The scan window while it is open (made, not yet closed), else null.
   ScanWindow* scanWindow() { return scanWindow_.get(); }
 
   // "立刻扫描": loads the scan window, switches its auto-start on and shows it modally.
   void scanNow();
   // ExitProgram: the scan window closed if open, the main window closed, the process ended.
   void exitProgram();
+  // A close the system asks for: see the .cpp.
+  void closeRequest();
 
  private:
   forms::Forms& toolkit_;
@@ -62,6 +64,7 @@ class MainWindow {
   std::unique_ptr<FormScanner> logic_;
   std::unique_ptr<AdLine> ad_;
   std::unique_ptr<ScanWindow> scanWindow_;
+  bool scanOpen_ = false;  // from the start of the scan window's load until it has closed
 };
 
 }  // namespace tarnwick

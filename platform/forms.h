@@ -196,8 +196,16 @@ class ListUpdate {
     for (ListBox* list : lists_) list->beginUpdate();
   }
   explicit ListUpdate(ListBox& list) : ListUpdate(std::vector<ListBox*>{&list}) {}
-  ~ListUpdate() {
-    for (ListBox* list : lists_) list->endUpdate();
+  // A destructor must not throw (it may run while another failure unwinds): endUpdate throws
+  // only without its beginUpdate, which the constructor made, so a throw here is dropped and
+  // the other lists still get theirs.
+  ~ListUpdate() noexcept {
+    for (ListBox* list : lists_) {
+      try {
+        list->endUpdate();
+      } catch (...) {
+      }
+    }
   }
   ListUpdate(const ListUpdate&) = delete;
   ListUpdate& operator=(const ListUpdate&) = delete;

@@ -11,6 +11,8 @@ inline constexpr const char* kLineBreak = "\r\n";
 
 // Scan window: repair and Return.
 inline constexpr const char* kCreatingBackup = "正在创建备份...";
+// The status line once the repair's loop is done: it no longer reads "creating a backup".
+inline constexpr const char* kRepairFinished = "修复结束。";
 inline constexpr const char* kBackupFile = "Backup file:";
 inline constexpr const char* kErrorsRepaired = " 个错误已修复。";
 inline constexpr const char* kErrorsFailed = " 个错误修复失败，未能删除。";

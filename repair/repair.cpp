@@ -58,6 +58,7 @@ RepairReport Repair::run(ErrorList& list, BackupChoice backup) {
     report.backup = WriteRegBackup(ports_, list);
     if (report.backup.status != BackupStatus::Written) {
       report.outcome = RepairOutcome::BackupFailed;
+      observer_.statusTextSet(text::kBackupFailed);
       observer_.showMessage(
           {MessageIcon::Warning, MessageButtons::Ok, backupFailureText(report.backup), true});
       return report;
@@ -107,6 +108,7 @@ RepairReport Repair::run(ErrorList& list, BackupChoice backup) {
     }
   }
 
+  observer_.statusTextSet(text::kRepairFinished);
   observer_.repairCountSet(report.repaired);
   observer_.showMessage({MessageIcon::Warning, MessageButtons::Ok, summaryText(report, list),
                          report.failed != 0 || !report.notBackedUp.empty() || report.historyFailed});

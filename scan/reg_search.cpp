@@ -1,6 +1,7 @@
 #include "scan/reg_search.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -120,6 +121,7 @@ bool cRegSearch::dataFits(const RegValueEntry& value) const {
 bool cRegSearch::DoSearch() {
   if (running_) return false;
   running_ = true;
+  failureText_.clear();
   prepareMatch();
   struct Idle {
     bool& flag;
@@ -150,15 +152,32 @@ bool cRegSearch::DoSearch() {
         walkRoot(entry.handle, entry.name, false);
       }
     }
-  } catch (const std::bad_alloc&) {
-    fail(kReasonOutOfMemory);
   } catch (...) {
-    fail(kReasonFailure);
+    failWithCurrentException();
   }
   const int32_t reason = stopCode_;
   owner_.SearchFinished(reason);
   stopCode_ = 0;
   return true;
+}
+
+void cRegSearch::failWithCurrentException() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    fail(kReasonOutOfMemory);
+  } catch (const std::exception& e) {
+    // Often not the walk's own: a window handler that failed inside a yield comes back here.
+    if (failureText_.empty()) {
+      try {
+        failureText_ = e.what();
+      } catch (...) {
+      }
+    }
+    fail(kReasonFailure);
+  } catch (...) {
+    fail(kReasonFailure);
+  }
 }
 
 // The key walk below an open key, depth first and pre-order: a subkey is announced, its name
@@ -212,10 +231,8 @@ void cRegSearch::searchKeys(RegKey start, RootKey root, const std::string& rootN
       if (stopCode_ != 0) continue;  // the value scan asked to stop: the subtree is not walked
       levels.push_back(Level{std::move(child), 0, path16_.size(), pathText_.size()});
     }
-  } catch (const std::bad_alloc&) {
-    fail(kReasonOutOfMemory);
   } catch (...) {
-    fail(kReasonFailure);
+    failWithCurrentException();
   }
 }
 
@@ -261,10 +278,8 @@ void cRegSearch::searchValues(const RegKey& key, RootKey root, const std::string
         owner_.SearchFound(rootName, where, std::string(TrimAtNull(text)), kFoundValueData, detail);
       }
     }
-  } catch (const std::bad_alloc&) {
-    fail(kReasonOutOfMemory);
   } catch (...) {
-    fail(kReasonFailure);
+    failWithCurrentException();
   }
 }
 

@@ -83,6 +83,9 @@ class cRegSearch {
   bool DoSearch();
   void StopSearch() { stopCode_ = kReasonStopped; }
   bool running() const { return running_; }
+  // What ended the last walk that failed (kReasonFailure): the failure's own words where it had
+  // some, so a window can say more than a code; empty after a walk that did not fail.
+  const std::string& failureText() const { return failureText_; }
 
   bool IsMatch(std::string_view text) const;
 
@@ -94,6 +97,8 @@ class cRegSearch {
   void fail(int32_t code) {
     if (code != 0) stopCode_ = code;
   }
+  // Inside a catch block: the failure code of the exception being handled, and its words.
+  void failWithCurrentException() noexcept;
   bool dataFits(const RegValueEntry& value) const;
   void prepareMatch();
   bool matchUtf16(std::u16string_view text) const;
@@ -111,6 +116,7 @@ class cRegSearch {
   std::string searchUpper_;
   int32_t searchFlags_ = 0;
   int32_t stopCode_ = 0;
+  std::string failureText_;
   bool running_ = false;
   bool asciiContains_ = false;  // contains rule with an ASCII search text: the fast path
   bool binaryCanMatch_ = true;

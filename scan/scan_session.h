@@ -53,6 +53,8 @@ class ScanSession final : private RegSearchEvents {
 
   const std::vector<Finding>& findings() const { return findings_; }
   int32_t lastReason() const { return lastReason_; }
+  // The words of the failure that ended the last walk, when it failed and had some.
+  const std::string& failureText() const { return engine_.failureText(); }
   uint64_t keysWalked() const { return keysWalked_; }
   uint64_t reportsJudged() const { return reportsJudged_; }
   uint64_t existenceLookups() const { return judge_ ? judge_->existenceLookups() : 0; }

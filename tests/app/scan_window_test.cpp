@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/memory/fake_http.h"
 #include "platform/memory/headless_forms.h"
 #include "platform/memory/memory_shell.h"
@@ -187,6 +189,32 @@ TEST_F(ScanWindowTest, StopWritesTheCountAtTheClickAndTheTime) {
   EXPECT_NE(forms.messages().back().text.find("共发现： 3 个错误。"), std::string::npos);
 }
 
+TEST_F(ScanWindowTest, AHandlerFailureDuringAScanIsShownAsOneAndKeepsThePartialList) {
+  seedMany(40);
+  auto w = open();
+  forms.duringDoEvents = [&] {
+    // A handler that fails inside a yield comes back out of the pump, as the Win32 toolkit's
+    // deferred failures do.
+    if (list(*w, "ListError").count() == 3) throw std::runtime_error("a handler failed");
+  };
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  forms.duringDoEvents = nullptr;
+
+  EXPECT_EQ(caption(*w, "lblCurrentKey"), "扫描因错误中止。");
+  EXPECT_EQ(list(*w, "ListError").count(), 3);
+  ASSERT_FALSE(forms.messages().empty());
+  EXPECT_EQ(forms.messages().back().text,
+            "扫描因错误中止，列表只含中止前找到的 3 个错误。\r\n错误：a handler failed");
+  EXPECT_EQ(forms.messages().back().icon, forms::MessageIcon::Warning);
+  // Finished, not scanning: the partial list can be repaired or scanned again.
+  EXPECT_TRUE(button(*w, "CommandStart").enabled());
+  EXPECT_FALSE(button(*w, "CommandStop").enabled());
+  EXPECT_TRUE(button(*w, "CommandRepair").enabled());
+  EXPECT_EQ(ini(kKeyErrorCount), "3");
+  EXPECT_EQ(ini(kKeyLastScanTime), world.system.generalDateTimeText());
+}
+
 TEST_F(ScanWindowTest, RowsAreSelectedAcrossTheFourLists) {
   seedTwo();
   auto w = open();
@@ -240,7 +268,8 @@ TEST_F(ScanWindowTest, ARepairWithBackupShowsThePathFirst) {
   const auto& shown = forms.messages();
   ASSERT_GE(shown.size(), 3u);
   EXPECT_EQ(shown[1].text, "Backup file:C:\\Tarnwick\\RegBackups\\Backup (2026-12-13 9;05;07).reg");
-  EXPECT_EQ(caption(*w, "lblCurrentKey"), "正在创建备份...");
+  // The status line said so while the backup was made, and says the repair is over now.
+  EXPECT_EQ(caption(*w, "lblCurrentKey"), "修复结束。");
   EXPECT_FALSE(world.registry.hasValue(kHkeyCurrentUser, "Software\\A", "a"));
 }
 

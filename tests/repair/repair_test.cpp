@@ -53,7 +53,9 @@ TEST_F(RepairTest, BacksUpThenDeletesMarksCountsAndLogsEveryRow) {
   const RepairReport report = repair.run(list);
 
   EXPECT_EQ(report.outcome, RepairOutcome::Finished);
-  EXPECT_EQ(observer.status, std::vector<std::string>{"正在创建备份..."});
+  // Said while the backup is made, and replaced once the loop is done: a finished repair must
+  // not read as one still backing up.
+  EXPECT_EQ(observer.status, (std::vector<std::string>{"正在创建备份...", "修复结束。"}));
   ASSERT_EQ(observer.messages.size(), 2u);
   EXPECT_EQ(observer.messages[0].text,
             "Backup file:C:\\Tarnwick\\RegBackups\\Backup (2026-12-13 9;05;07).reg");
@@ -96,7 +98,7 @@ TEST_F(RepairTest, WithTheBackupOffWritesNoBackup) {
   setBackupSetting(world, "0");
   Repair repair(world.ports(), observer);
   EXPECT_EQ(repair.run(list).repaired, 4u);
-  EXPECT_TRUE(observer.status.empty());
+  EXPECT_EQ(observer.status, std::vector<std::string>{"修复结束。"});
   ASSERT_EQ(observer.messages.size(), 1u);
   EXPECT_EQ(observer.messages[0].text, "4 个错误已修复。");
   EXPECT_EQ(world.files.pathState("C:\\Tarnwick\\RegBackups"), PathState::Missing);
@@ -130,6 +132,7 @@ TEST_F(RepairTest, AFailedBackupDeletesNothing) {
   EXPECT_EQ(observer.messages[0].text,
             "备份失败，未修改注册表。\r\n无法创建备份文件夹：C:\\Tarnwick\\RegBackups");
   EXPECT_TRUE(observer.messages[0].failure);
+  EXPECT_EQ(observer.status, (std::vector<std::string>{"正在创建备份...", "备份失败，未修改注册表。"}));
   EXPECT_TRUE(world.registry.hasValue(kHkeyCurrentUser, "Software\\A", "gone"));
   EXPECT_TRUE(observer.marks.empty());
   EXPECT_EQ(world.files.pathState(kHistory), PathState::Missing);
