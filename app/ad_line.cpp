@@ -1,7 +1,10 @@
 #include "app/ad_line.h"
 
+#include <mutex>
+#include <utility>
+
 #include "repair/settings_store.h"
-#include "scan/scan_session.h"
+#include "platform/system.h"
 
 #ifndef TARNWICK_WEB_SITE
 #error "TARNWICK_WEB_SITE names the maker's web site (app/windows.cmake)"
@@ -100,8 +103,7 @@ AdAddresses::AdAddresses(const std::string& siteAddress)
       advertisementPage(siteAddress + "/ad/kpl/page/"),
       homePage(siteAddress + "/") {}
 
-std::string FetchAdText(HttpClient& http, const CodePage& codePage, const std::string& address) {
-  const HttpResponse response = http.get(address);
+std::string AdTextOf(const HttpResponse& response, const CodePage& codePage) {
   // A body cut short by a failed read is not the advertisement: the next tick fetches it whole,
   // where a shown line would keep the cut text for as long as its window stays open.
   if (!response.ok()) return {};
@@ -111,14 +113,31 @@ std::string FetchAdText(HttpClient& http, const CodePage& codePage, const std::s
   return text.substr(2);
 }
 
-AdLine::AdLine(forms::Window& window, Ports& ports, HttpClient& http, Shell& shell)
+std::string FetchAdText(HttpClient& http, const CodePage& codePage, const std::string& address) {
+  return AdTextOf(http.get(address), codePage);
+}
+
+// What a request in flight shares with its line: the way back to the window's thread, and
+// whether the line is still there to take the answer. The request's thread reads `toolkit`
+// under the lock; the line clears it (under the lock) when it goes, so an answer that comes
+// later is dropped on the request's thread and never posted.
+struct AdLine::Mailbox {
+  std::mutex mutex;
+  forms::Forms* toolkit = nullptr;
+  AdLine* line = nullptr;  // read and cleared on the window's thread only
+};
+
+AdLine::AdLine(forms::Forms& toolkit, forms::Window& window, Ports& ports, HttpClient& http, Shell& shell)
     : codePage_(ports.codePage),
       http_(http),
       shell_(shell),
       timerAd_(window.get<forms::Timer>("TimerAd")),
       labelAd_(window.get<forms::Label>("LabelAd")),
       labelHomePage_(findLabel(window, "LabelHomePage")),
-      addresses_(readWebSite(ports)) {
+      addresses_(readWebSite(ports)),
+      mailbox_(std::make_shared<Mailbox>()) {
+  mailbox_->toolkit = &toolkit;
+  mailbox_->line = this;
   timerAd_.onTick = [this] { timerAdTick(); };
   labelAd_.onClick = [this] { labelAdClick(); };
   if (labelHomePage_ != nullptr) {
@@ -128,13 +147,32 @@ AdLine::AdLine(forms::Window& window, Ports& ports, HttpClient& http, Shell& she
 }
 
 AdLine::~AdLine() {
+  {
+    std::lock_guard<std::mutex> lock(mailbox_->mutex);
+    mailbox_->toolkit = nullptr;
+  }
+  mailbox_->line = nullptr;
   timerAd_.onTick = nullptr;
   labelAd_.onClick = nullptr;
   if (labelHomePage_ != nullptr) labelHomePage_->onClick = nullptr;
 }
 
 void AdLine::timerAdTick() {
-  const std::string text = FetchAdText(http_, codePage_, addresses_.advertisement);
+  if (fetching_) return;  // the answer of the last tick is still on its way
+  fetching_ = true;
+  std::shared_ptr<Mailbox> mailbox = mailbox_;
+  http_.getAsync(addresses_.advertisement, [mailbox](HttpResponse response) {
+    std::lock_guard<std::mutex> lock(mailbox->mutex);
+    if (mailbox->toolkit == nullptr) return;  // the window has closed
+    mailbox->toolkit->post([mailbox, response = std::move(response)] {
+      if (mailbox->line != nullptr) mailbox->line->answerArrived(response);
+    });
+  });
+}
+
+void AdLine::answerArrived(const HttpResponse& response) {
+  fetching_ = false;
+  const std::string text = AdTextOf(response, codePage_);
   if (text.empty()) return;  // the timer runs on: the next tick tries again
   labelAd_.setCaption(text);
   labelAd_.setVisible(true);
@@ -142,8 +180,9 @@ void AdLine::timerAdTick() {
 }
 
 // What the shell makes of the address is the browser's business; a failure is not reported.
-void AdLine::labelAdClick() { shell_.open(addresses_.advertisementPage); }
+// The browser runs as the desktop's user, not with this program's elevation.
+void AdLine::labelAdClick() { shell_.openAsDesktopUser(addresses_.advertisementPage); }
 
-void AdLine::labelHomePageClick() { shell_.open(addresses_.homePage); }
+void AdLine::labelHomePageClick() { shell_.openAsDesktopUser(addresses_.homePage); }
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 //
 // The site is a build setting (TARNWICK_WEB_SITE) that ro.ini's [Settings] WebSite replaces
 // when it holds a plain http:// address of a host.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,18 +45,25 @@ struct AdAddresses {
   std::string homePage;           // "/": opened by a click on the home-page link
 };
 
-// The advertisement text at `address`: the body decoded as a whole from the system's narrow
+// The advertisement text of an answer: the body decoded as a whole from the system's narrow
 // code page, when it begins with the marker "AD" in either case, without the marker and
 // otherwise unchanged. "" when the body holds nothing after the marker, lacks it, or the
 // request failed (a body cut short by a failure included).
+std::string AdTextOf(const HttpResponse& response, const CodePage& codePage);
+// The same for a request of `address` made here and now (it blocks).
 std::string FetchAdText(HttpClient& http, const CodePage& codePage, const std::string& address);
 
 // Binds a window's TimerAd and LabelAd, and its LabelHomePage when it has one. The timer's
 // interval and its start at load are the window definition's; the window's load hides the line.
+//
+// A tick starts the request and returns: the answer comes back to the window's thread through
+// the toolkit's post, so neither window stands still while the site is slow or silent. One
+// request at a time: ticks while one is in flight start nothing. The line may go (its window
+// closes) with a request in flight; nothing waits for it and its answer is dropped.
 class AdLine {
  public:
   // Reads the site from ro.ini. Throws forms::FormError when TimerAd or LabelAd is missing.
-  AdLine(forms::Window& window, Ports& ports, HttpClient& http, Shell& shell);
+  AdLine(forms::Forms& toolkit, forms::Window& window, Ports& ports, HttpClient& http, Shell& shell);
   ~AdLine();
   AdLine(const AdLine&) = delete;
   AdLine& operator=(const AdLine&) = delete;
@@ -66,8 +74,12 @@ class AdLine {
   void labelHomePageClick();
 
   const AdAddresses& addresses() const { return addresses_; }
+  bool fetching() const { return fetching_; }
 
  private:
+  struct Mailbox;
+  void answerArrived(const HttpResponse& response);
+
   const CodePage& codePage_;
   HttpClient& http_;
   Shell& shell_;
@@ -75,6 +87,8 @@ class AdLine {
   forms::Label& labelAd_;
   forms::Label* labelHomePage_ = nullptr;
   AdAddresses addresses_;
+  std::shared_ptr<Mailbox> mailbox_;
+  bool fetching_ = false;
 };
 
 }  // namespace tarnwick

@@ -93,6 +93,7 @@ class NoShell final : public Shell {
  public:
   bool hasOpenHandler(std::string_view) override { return false; }
   ShellOpenStatus open(const std::string&) override { return ShellOpenStatus::NoHandler; }
+  ShellOpenStatus openAsDesktopUser(const std::string&, ShellRoute*) override { return ShellOpenStatus::NoHandler; }
   bool waitForLastOpen(uint32_t) override { return false; }
 };
 

@@ -102,7 +102,7 @@ MainWindow::MainWindow(forms::Forms& toolkit, Ports& ports, Shell& shell, HttpCl
   chrome_->addImageButton("ImageMin", [&w] { w.minimize(); });
   chrome_->addImageButton("ImageExit", [this] { exitProgram(); });
   chrome_->addHoverLink(w.get<forms::Label>("LabelAd"));
-  ad_ = std::make_unique<AdLine>(w, ports, http, shell);
+  ad_ = std::make_unique<AdLine>(toolkit, w, ports, http, shell);
   w.onCloseRequest = [this] { closeRequest(); };
   logic_->load();
 }

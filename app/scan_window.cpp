@@ -33,7 +33,7 @@ ScanWindow::ScanWindow(forms::Forms& toolkit, Ports& ports, HttpClient& http, Sh
   chrome_->addCaptionStrip(caption);
   chrome_->addImageButton("ImageExit", [this] { logic_->closeRequest(); });
   chrome_->addHoverLink(w.get<forms::Label>("LabelAd"));
-  ad_ = std::make_unique<AdLine>(w, ports, http, shell);
+  ad_ = std::make_unique<AdLine>(toolkit, w, ports, http, shell);
   logic_->load();
 }
 

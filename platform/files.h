@@ -36,6 +36,7 @@ class FileSystem {
   virtual bool isDirectory(const std::string& path) = 0;
   // One level; the parent must exist. AlreadyExists when anything (file or folder) is there.
   virtual FileStatus createDirectory(const std::string& path) = 0;
+  // The whole file, or a failure with `bytes` empty: a read that fails part-way is a failure.
   virtual FileStatus readFile(const std::string& path, std::string& bytes) = 0;
   // Creates or truncates the file and writes all bytes.
   virtual FileStatus writeFile(const std::string& path, std::string_view bytes) = 0;

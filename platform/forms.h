@@ -403,6 +403,12 @@ class Forms {
   virtual void setHandPointer(const PointerImage& image) = 0;
   // Handles every pending event, then returns.
   virtual void doEvents() = 0;
+  // Runs `task` on the user-interface thread from whatever message loop runs there next (a
+  // doEvents, a modal window, a message box), after the events already pending. The one call of
+  // the toolkit that any thread may make: work done on another thread hands its result back
+  // through it. A failure of the task is the toolkit's like any handler's. A task still queued
+  // when the toolkit goes is dropped unrun.
+  virtual void post(std::function<void()> task);
   // The message loop of a modeless window: returns when the window has closed.
   virtual void runUntilClosed(Window& window) = 0;
 

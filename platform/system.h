@@ -1,6 +1,10 @@
 #pragma once
 // Facts about the running system that the program reads, behind a port so that tests can fix them.
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/files.h"
 
 namespace tarnwick {
 
@@ -33,5 +37,10 @@ class RelocatedSystemInfo final : public SystemInfo {
   SystemInfo& real_;
   std::string folder_;
 };
+
+// The path of a file of the program: the application folder, a backslash, the name.
+inline std::string appFilePath(SystemInfo& system, std::string_view name) {
+  return joinPath(system.applicationFolder(), name);
+}
 
 }  // namespace tarnwick

@@ -1,7 +1,7 @@
 #include "repair/settings_pages.h"
 
 #include "repair/settings_store.h"
-#include "scan/scan_session.h"
+#include "platform/system.h"
 
 namespace tarnwick {
 namespace {

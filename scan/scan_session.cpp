@@ -4,10 +4,6 @@
 
 namespace tarnwick {
 
-std::string appFilePath(SystemInfo& system, std::string_view name) {
-  return joinPath(system.applicationFolder(), name);
-}
-
 ScanSession::ScanSession(Ports& ports, ScanObserver& observer)
     : ports_(ports), observer_(observer), engine_(ports.registry, ports.codePage, *this) {}
 

@@ -79,7 +79,4 @@ class ScanSession final : private RegSearchEvents {
   uint64_t reportsJudged_ = 0;
 };
 
-// The path of a file of the program: the application folder, a backslash, the name.
-std::string appFilePath(SystemInfo& system, std::string_view name);
-
 }  // namespace tarnwick

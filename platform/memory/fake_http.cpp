@@ -21,6 +21,26 @@ void FakeHttp::failWhileReading(const std::string& url, std::string body, size_t
 
 HttpResponse FakeHttp::get(const std::string& url) {
   requested.push_back(url);
+  return answerFor(url);
+}
+
+void FakeHttp::getAsync(const std::string& url, Done done) {
+  requested.push_back(url);
+  if (holdAsync) {
+    held_.emplace_back(url, std::move(done));
+    return;
+  }
+  done(answerFor(url));
+}
+
+size_t FakeHttp::releaseHeld() {
+  auto held = std::move(held_);
+  held_.clear();
+  for (auto& [url, done] : held) done(answerFor(url));
+  return held.size();
+}
+
+HttpResponse FakeHttp::answerFor(const std::string& url) const {
   HttpResponse response;
   const auto found = scripts_.find(url);
   if (found == scripts_.end()) {

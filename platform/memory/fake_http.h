@@ -4,6 +4,7 @@
 // as the real client reads them (kHttpReadSize bytes unless a test asks for smaller reads).
 #include <cstddef>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ class FakeHttp final : public HttpClient {
 
   // An address nothing was scripted for cannot be reached, as with no network at all.
   HttpResponse get(const std::string& url) override;
+  // Answers at once on the caller's thread, unless holdAsync: then the request is logged and its
+  // answer waits for releaseHeld, as a request in flight on another thread would.
+  void getAsync(const std::string& url, Done done) override;
+  bool holdAsync = false;
+  // Answers every held request (each as get would now), in order; how many.
+  size_t releaseHeld();
+  size_t heldRequests() const { return held_.size(); }
 
   int requestsOf(const std::string& url) const;
   std::vector<std::string> requested;  // every address asked for, in order
@@ -36,6 +44,8 @@ class FakeHttp final : public HttpClient {
     HttpStatus status = HttpStatus::Ok;
   };
   std::map<std::string, Script> scripts_;
+  std::vector<std::pair<std::string, Done>> held_;
+  HttpResponse answerFor(const std::string& url) const;
 };
 
 }  // namespace tarnwick

@@ -315,8 +315,34 @@ void HeadlessForms::build(const FormControl& c, HeadlessWindow& window, const He
   }
 }
 
+void HeadlessForms::post(std::function<void()> task) {
+  std::lock_guard<std::mutex> lock(postedMutex_);
+  posted_.push_back(std::move(task));
+}
+
+size_t HeadlessForms::pendingPosts() const {
+  std::lock_guard<std::mutex> lock(postedMutex_);
+  return posted_.size();
+}
+
+size_t HeadlessForms::runPosted() {
+  size_t ran = 0;
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard<std::mutex> lock(postedMutex_);
+      if (posted_.empty()) return ran;
+      task = std::move(posted_.front());
+      posted_.pop_front();
+    }
+    ++ran;
+    task();
+  }
+}
+
 void HeadlessForms::doEvents() {
   ++doEventsCalls_;
+  runPosted();
   if (inDoEvents_ || !duringDoEvents) return;
   inDoEvents_ = true;
   try {
@@ -373,6 +399,7 @@ void HeadlessForms::advanceTime(int milliseconds) {
     now_ = std::max(now_, next->dueAt());
     next->dueAt_ = now_ + next->interval_;  // a busy timer's tick is dropped, not retried
     next->tick();
+    runPosted();
   }
   now_ = std::max(now_, target);
 }

@@ -7,6 +7,7 @@
 // did not script is a std::logic_error, so it cannot pass unnoticed.
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -303,7 +304,11 @@ class HeadlessForms final : public Forms {
   ImagePtr createImage(int width, int height) override;
   void setHandPointer(const PointerImage& image) override { handPointer_ = image; }
   const std::optional<PointerImage>& handPointer() const { return handPointer_; }
+  // Runs the posted tasks first, then duringDoEvents.
   void doEvents() override;
+  // Queued until the next doEvents, or the next timer tick of advanceTime (after the tick, as a
+  // real loop handles the message after the tick that caused it), or runPosted.
+  void post(std::function<void()> task) override;
   // Runs the next scripted session with the window; see scriptSession.
   void runUntilClosed(Window& window) override;
 
@@ -312,6 +317,9 @@ class HeadlessForms final : public Forms {
   Rect screen{0, 0, 1024, 768};
 
   int doEventsCalls() const { return doEventsCalls_; }
+  // Runs every task posted so far (and those they post), in order; how many ran.
+  size_t runPosted();
+  size_t pendingPosts() const;
   // Runs inside every doEvents, as the events a real pump would handle there (a click on Stop
   // during a scan); not entered again from a doEvents inside it.
   std::function<void()> duringDoEvents;
@@ -343,6 +351,8 @@ class HeadlessForms final : public Forms {
 
   std::vector<HeadlessWindow*> windows_;
   int doEventsCalls_ = 0;
+  mutable std::mutex postedMutex_;  // post may come from any thread
+  std::deque<std::function<void()>> posted_;
   bool inDoEvents_ = false;
   std::deque<MessageAnswer> answers_;
   std::vector<ShownMessage> messages_;

@@ -136,6 +136,10 @@ FileStatus HostFileSystem::readFile(const std::string& path, std::string& bytes)
   std::ifstream in(host, std::ios::binary);
   if (!in) return FileStatus::Failed;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    bytes.clear();
+    return FileStatus::Failed;
+  }
   return FileStatus::Ok;
 }
 

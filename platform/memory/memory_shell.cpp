@@ -38,4 +38,11 @@ ShellOpenStatus MemoryShell::open(const std::string& path) {
   return ShellOpenStatus::Started;
 }
 
+ShellOpenStatus MemoryShell::openAsDesktopUser(const std::string& address, ShellRoute* route) {
+  if (route) *route = desktopShell ? ShellRoute::DesktopShell : ShellRoute::Direct;
+  const ShellOpenStatus status = open(address);
+  if (status == ShellOpenStatus::Started) openedAsDesktopUser.push_back(address);
+  return status;
+}
+
 }  // namespace tarnwick

@@ -104,9 +104,17 @@ class Win32FileSystem final : public FileSystem {
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) return statusOf(GetLastError());
     char buf[16384];
-    DWORD got = 0;
-    while (::ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
-    return FileStatus::Ok;
+    for (;;) {
+      DWORD got = 0;
+      if (!::ReadFile(f.get(), buf, sizeof buf, &got, nullptr)) {
+        // Half a file is not the file: a backup read in part must not be imported as whole.
+        const DWORD error = GetLastError();
+        bytes.clear();
+        return error == ERROR_SUCCESS ? FileStatus::Failed : statusOf(error);
+      }
+      if (got == 0) return FileStatus::Ok;
+      bytes.append(buf, got);
+    }
   }
 
   FileStatus writeFile(const std::string& path, std::string_view bytes) override {

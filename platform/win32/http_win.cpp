@@ -2,6 +2,12 @@
 #include <wininet.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/http.h"
@@ -113,52 +119,102 @@ void setTimeouts(HINTERNET handle, DWORD milliseconds) {
   }
 }
 
+// The hard deadline of one request. Each wait of WinINet is bounded by the time-outs, but a
+// server that trickles its status line and headers a byte at a time restarts them at every
+// byte, and name resolution honours none of them: so a watchdog closes the request's handle at
+// the deadline, which ends whatever call waits on it.
+class Deadline {
+ public:
+  explicit Deadline(uint32_t milliseconds)
+      : watchdog_([this, milliseconds] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (wake_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return finished_; })) return;
+          expired_ = true;
+          if (request_) wininet().InternetCloseHandle(request_);
+        }) {}
+  // Ends the watch; `request` is released rather than closed when the watchdog closed it.
+  void finish(UniqueHinternet& request) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+      if (expired_) request.release();
+    }
+    wake_.notify_all();
+    watchdog_.join();
+  }
+  // Hands the request to the watchdog; false when the deadline has passed already.
+  bool watch(HINTERNET request) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (expired_) return false;
+    request_ = request;
+    return true;
+  }
+  bool expired() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return expired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  HINTERNET request_ = nullptr;
+  bool finished_ = false;
+  bool expired_ = false;
+  std::thread watchdog_;  // last: it starts once the rest is made
+};
+
 // The request goes through InternetConnect and HttpOpenRequest rather than InternetOpenUrl: the
 // time-outs must be on the connection handle before the request is sent, because Wine takes the
 // send and receive time-outs of a request only from there (it ignores them on the session), and
-// InternetOpenUrl hands out its request only after it has waited for the answer.
-class Win32HttpClient final : public HttpClient {
- public:
-  Win32HttpClient(std::string agent, uint32_t timeoutMs) : agent_(toWide(agent)), timeoutMs_(timeoutMs) {}
-
-  HttpResponse get(const std::string& url) override {
-    HttpResponse response;
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs_) * kHttpDeadlineTimeouts;
-    if (!wininet().complete()) {
-      response.status = HttpStatus::OtherFailure;
-      return response;
-    }
-    HttpTarget target;
-    if (!isPlainHttpAddress(url) || !crack(toWide(url), target)) {
-      response.status = HttpStatus::BadAddress;
-      return response;
-    }
-    ULONGLONG callStart = GetTickCount64();
-    // What GetLastError says of the call that just failed; what was read so far stays.
-    auto failed = [&] {
-      const DWORD error = GetLastError();
-      // The tick count is coarser than the socket's own clock: a wait that ended a tick early
-      // still waited the time-out out.
-      response.status = statusOf(error, GetTickCount64() - callStart + 50 >= timeoutMs_);
-      return std::move(response);
-    };
-    UniqueHinternet session(wininet().InternetOpenW(agent_.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+// InternetOpenUrl hands out its request only after it has waited for the answer. Everything it
+// uses is its own, so it may run on any thread.
+HttpResponse fetch(const std::wstring& agent, uint32_t timeoutMs, const std::string& url) {
+  HttpResponse response;
+  if (!wininet().complete()) {
+    response.status = HttpStatus::OtherFailure;
+    return response;
+  }
+  HttpTarget target;
+  if (!isPlainHttpAddress(url) || !crack(toWide(url), target)) {
+    response.status = HttpStatus::BadAddress;
+    return response;
+  }
+  const ULONGLONG deadlineAt = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs) * kHttpDeadlineTimeouts;
+  UniqueHinternet session(wininet().InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  UniqueHinternet connection;
+  UniqueHinternet request;
+  Deadline deadline(timeoutMs * kHttpDeadlineTimeouts);
+  ULONGLONG callStart = GetTickCount64();
+  // What GetLastError says of the call that just failed; what was read so far stays.
+  auto failed = [&] {
+    const DWORD error = GetLastError();
+    // The tick count is coarser than the socket's own clock: a wait that ended a tick early
+    // still waited the time-out out.
+    response.status = statusOf(error, GetTickCount64() - callStart + 50 >= timeoutMs);
+  };
+  [&] {
     if (!session) return failed();
-    setTimeouts(session.get(), timeoutMs_);
-    UniqueHinternet connection(wininet().InternetConnectW(session.get(), target.host.c_str(), target.port, nullptr, nullptr,
+    setTimeouts(session.get(), timeoutMs);
+    connection.reset(wininet().InternetConnectW(session.get(), target.host.c_str(), target.port, nullptr, nullptr,
                                                 INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return failed();
-    setTimeouts(connection.get(), timeoutMs_);
-    UniqueHinternet request(wininet().HttpOpenRequestW(connection.get(), L"GET", target.path.c_str(), nullptr, nullptr, nullptr,
-                                             INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    setTimeouts(connection.get(), timeoutMs);
+    // No cookies: none of the user's go to the site, and none it sets are kept.
+    request.reset(wininet().HttpOpenRequestW(connection.get(), L"GET", target.path.c_str(), nullptr, nullptr, nullptr,
+                                             INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES,
+                                             0));
     if (!request) return failed();
+    if (!deadline.watch(request.get())) {
+      response.status = HttpStatus::TimedOut;
+      return;
+    }
     callStart = GetTickCount64();
     if (!wininet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return failed();
     std::array<char, kHttpReadSize> buffer;
     size_t total = 0;
     for (;;) {
       // A read waits until its buffer is full, however slowly the bytes come; asking first what
-      // has arrived keeps every wait within the receive time-out, so the deadline can act.
+      // has arrived keeps every wait within the receive time-out.
       DWORD available = 0;
       callStart = GetTickCount64();
       if (!wininet().InternetQueryDataAvailable(request.get(), &available, 0, 0)) return failed();
@@ -171,15 +227,44 @@ class Win32HttpClient final : public HttpClient {
       total += read;
       if (total > kHttpBodyLimit) {
         response.status = HttpStatus::OtherFailure;
-        return response;
+        return;
       }
-      if (GetTickCount64() > deadline) {
+      if (GetTickCount64() > deadlineAt) {
         response.status = HttpStatus::TimedOut;
-        return response;
+        return;
       }
     }
     response.status = HttpStatus::Ok;
-    return response;
+  }();
+  deadline.finish(request);
+  // A call the watchdog ended fails with whatever error the closed handle gave it.
+  if (deadline.expired() && response.status != HttpStatus::Ok) response.status = HttpStatus::TimedOut;
+  return response;
+}
+
+class Win32HttpClient final : public HttpClient {
+ public:
+  Win32HttpClient(std::string agent, uint32_t timeoutMs) : agent_(toWide(agent)), timeoutMs_(timeoutMs) {}
+
+  HttpResponse get(const std::string& url) override { return fetch(agent_, timeoutMs_, url); }
+
+  void getAsync(const std::string& url, Done done) override {
+    // Copies only: the client may be gone before the request ends. Detached: nothing waits for
+    // a request, and the deadline bounds its life.
+    auto shared = std::make_shared<Done>(std::move(done));
+    try {
+      std::thread([agent = agent_, timeoutMs = timeoutMs_, url, shared] {
+        HttpResponse response;
+        try {
+          response = fetch(agent, timeoutMs, url);
+        } catch (...) {
+          response = HttpResponse{};  // out of memory or threads: no answer, as a network fault
+        }
+        (*shared)(std::move(response));
+      }).detach();
+    } catch (const std::system_error&) {
+      (*shared)(HttpResponse{});  // no thread to be had: no answer, at once
+    }
   }
 
  private:

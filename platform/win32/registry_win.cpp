@@ -96,27 +96,49 @@ bool isPredefined(HKEY key) {
   return v >= kHkeyClassesRoot && v <= kHkeyDynData;
 }
 
+// Opens `path` below the real key `base` with a counted name, not following a link at its end.
+RegStatus openCountedBelow(HANDLE base, std::u16string_view path, REGSAM sam, HKEY& out) {
+  UNICODE_STRING name;
+  if (!countedName(path, name)) return RegStatus::NotFound;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE | OBJ_OPENLINK, base, nullptr);
+  HANDLE h = nullptr;
+  const RegStatus status = ntStatus(NtOpenKeyEx(&h, sam, &attributes, 0));
+  if (status == RegStatus::Ok) out = static_cast<HKEY>(h);
+  return status;
+}
+
+// The same below a root's real key, opened for the call and closed after it.
+RegStatus openCountedBelowRoot(RootKey root, std::u16string_view path, REGSAM sam, HKEY& out) {
+  const HANDLE base = openRealRoot(root, KEY_READ | kView);
+  if (base == nullptr) return RegStatus::Failed;
+  const RegStatus status = openCountedBelow(base, path, sam, out);
+  RegCloseKey(static_cast<HKEY>(base));
+  return status;
+}
+
+// HKEY_CLASSES_ROOT joins the user's classes and the machine's, the user's key first where both
+// hold one (as the system's own view does). A name the W functions cannot spell has to be looked
+// for in both places: in the machine classes alone, a per-user key would answer "not found" and
+// a repair would count a value as gone that is still there. Not found only when neither has it.
+RegStatus openCountedInClasses(std::u16string_view path, REGSAM sam, HKEY& out) {
+  HKEY userClasses = nullptr;
+  RegStatus user = RegStatus::NotFound;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, KEY_READ | kView, &userClasses) == ERROR_SUCCESS) {
+    user = openCountedBelow(userClasses, path, sam, out);
+    RegCloseKey(userClasses);
+  }
+  if (user != RegStatus::NotFound) return user;
+  return openCountedBelowRoot(kHkeyClassesRoot, path, sam, out);
+}
+
 // Opens `path` below `from` with a counted name, not following a link at its end. `from` may be
 // a predefined root; it is then replaced by a real handle for the call.
 RegStatus openCounted(HKEY from, std::u16string_view path, REGSAM sam, HKEY& out) {
-  HANDLE base = from;
-  HANDLE own = nullptr;
-  if (isPredefined(from)) {
-    own = openRealRoot(static_cast<RootKey>(reinterpret_cast<ULONG_PTR>(from)), KEY_READ | kView);
-    if (own == nullptr) return RegStatus::Failed;
-    base = own;
-  }
-  UNICODE_STRING name;
-  RegStatus status = RegStatus::Failed;
-  if (countedName(path, name)) {
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE | OBJ_OPENLINK, base, nullptr);
-    HANDLE h = nullptr;
-    status = ntStatus(NtOpenKeyEx(&h, sam, &attributes, 0));
-    if (status == RegStatus::Ok) out = static_cast<HKEY>(h);
-  }
-  if (own != nullptr) RegCloseKey(static_cast<HKEY>(own));
-  return status;
+  if (!isPredefined(from)) return openCountedBelow(from, path, sam, out);
+  const auto root = static_cast<RootKey>(reinterpret_cast<ULONG_PTR>(from));
+  if (root == kHkeyClassesRoot) return openCountedInClasses(path, sam, out);
+  return openCountedBelowRoot(root, path, sam, out);
 }
 
 // Runs a native value call on `key`, on a real handle when `key` is a predefined root.

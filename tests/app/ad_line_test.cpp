@@ -240,7 +240,7 @@ class AdLineTest : public ::testing::Test {
   void open(const WindowCase& c) {
     line.reset();
     window = forms.load(c.definition);
-    line = std::make_unique<AdLine>(*window, world.ports(), http, shell);
+    line = std::make_unique<AdLine>(forms, *window, world.ports(), http, shell);
     window->show();
   }
   HeadlessLabel& labelAd() { return window->get<HeadlessLabel>("LabelAd"); }
@@ -331,6 +331,48 @@ TEST_F(AdLineTest, ClicksOpenTheAdvertisementPageAndTheHomePage) {
       expected.push_back(kSite + "/");
     }
     EXPECT_EQ(shell.opened, expected);
+    // Both through the desktop's shell, so the browser does not run with the program's rights.
+    EXPECT_EQ(shell.openedAsDesktopUser, expected);
+    shell.openedAsDesktopUser.clear();
+  }
+}
+
+TEST_F(AdLineTest, ARequestInFlightHoldsNothingAndItsAnswerNeverReachesAClosedWindow) {
+  for (const WindowCase& c : kWindows) {
+    SCOPED_TRACE(c.name);
+    http = FakeHttp{};
+    http.holdAsync = true;
+    http.answer(kAdUrl, "ADlate line");
+    open(c);
+    forms.advanceTime(c.interval);
+    EXPECT_TRUE(line->fetching());
+    // The tick returned at once; later ticks start no second request while one is on its way.
+    forms.advanceTime(3 * c.interval);
+    EXPECT_EQ(http.requestsOf(kAdUrl), 1);
+    EXPECT_EQ(http.releaseHeld(), 1u);
+    EXPECT_FALSE(labelAd().visible());  // the answer waits for the window's own thread
+    EXPECT_EQ(forms.runPosted(), 1u);
+    EXPECT_TRUE(labelAd().visible());
+    EXPECT_EQ(labelAd().caption(), "late line");
+
+    // The window closes with a request in flight: nothing waits, and the late answer is dropped
+    // before it is posted.
+    open(c);
+    forms.advanceTime(c.interval);
+    ASSERT_EQ(http.heldRequests(), 1u);
+    line.reset();
+    window->close();
+    EXPECT_EQ(http.releaseHeld(), 1u);
+    EXPECT_EQ(forms.pendingPosts(), 0u);
+
+    // Posted, but the line went before the window's thread ran it.
+    open(c);
+    forms.advanceTime(c.interval);
+    http.releaseHeld();
+    ASSERT_EQ(forms.pendingPosts(), 1u);
+    line.reset();
+    EXPECT_EQ(forms.runPosted(), 1u);
+    EXPECT_FALSE(labelAd().visible());
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,12 +20,15 @@
 
 #include "app/ad_line.h"
 #include "app/form_repair.h"
+#include "app/form_scanner.h"
 #include "app/scan_window.h"
 #include "controls/win32/command_factory_win.h"
 #include "platform/memory/memory_shell.h"
+#include "platform/win32/forms_win.h"
 #include "platform/win32/gdi_surface_win.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_win.h"
+#include "support/input_win.h"
 #include "repair/settings_store.h"
 
 namespace tarnwick {
@@ -53,6 +57,7 @@ struct Reply {
   bool answer = true;                     // false: say nothing at all until the server stops
   size_t stallAfter = std::string::npos;  // body bytes sent before the server falls silent
   int trickleMs = 0;                      // > 0: after the body, one more byte every trickleMs
+  int headTrickleMs = 0;                  // > 0: the head one byte every headTrickleMs, never done
 };
 
 class LocalServer {
@@ -130,6 +135,10 @@ class LocalServer {
     if (!reply.answer) {
       WaitForSingleObject(stop_, INFINITE);
       return;
+    }
+    for (size_t i = 0; reply.headTrickleMs > 0; i = (i + 1) % reply.head.size()) {
+      if (WaitForSingleObject(stop_, static_cast<DWORD>(reply.headTrickleMs)) != WAIT_TIMEOUT) return;
+      if (send(c, &reply.head[i], 1, 0) != 1) return;
     }
     const std::string out = reply.head + reply.body.substr(0, reply.stallAfter);
     if (send(c, out.data(), static_cast<int>(out.size()), 0) != static_cast<int>(out.size())) return;
@@ -412,7 +421,7 @@ TEST_F(AdLineWindowTest, TheScanWindowShowsTheLineFromTheConfiguredSiteAndOnlyIt
   const ScanWindowSkin skin = paintScanWindowSkin(*forms_);
   const auto start = Clock::now();
   window_ = forms_->loadWindow(kFormRepairDefinition);
-  line_ = std::make_unique<AdLine>(*window_, ports, *http, shell);
+  line_ = std::make_unique<AdLine>(*forms_, *window_, ports, *http, shell);
   auto& ad = window_->get<forms::Label>("LabelAd");
   auto& timer = window_->get<forms::Timer>("TimerAd");
   window_->setBackground(skin.background);
@@ -442,6 +451,74 @@ TEST_F(AdLineWindowTest, TheScanWindowShowsTheLineFromTheConfiguredSiteAndOnlyIt
   ad.onClick();  // what the toolkit runs for a click on the line
   EXPECT_EQ(shell.opened, std::vector<std::string>{server.site() + "/ad/kpl/page/"});
   window_->close();
+}
+
+// Whatever the site does, the line never holds the window: a server that trickles its status
+// line and headers a byte at a time, one that accepts and never answers, and a host name that
+// does not resolve. Clicks are answered at once while requests are in flight, and a window
+// closed during a request closes at once.
+TEST_F(AdLineWindowTest, NoServerHoldsTheWindow) {
+  LocalServer trickling;
+  Reply slowHead;
+  slowHead.headTrickleMs = 2000;
+  trickling.setReply(slowHead);
+  LocalServer silent;
+  Reply nothing;
+  nothing.answer = false;
+  silent.setReply(nothing);
+  struct Case {
+    const char* name;
+    std::string site;
+  } cases[] = {
+      {"status line and headers a byte every 2 s", trickling.site()},
+      {"accepts and never answers", silent.site()},
+      {"a host name that does not resolve", "http://tarnwick-no-such-host.invalid"},
+  };
+  const auto http = makeWin32HttpClient(kHttpAgent);
+  MemoryShell shell;
+  RelocatedSystemInfo system(platform_.ports().system, appFolder_);
+  Ports& real = platform_.ports();
+  Ports ports{real.registry, real.files, real.profile, system, real.codePage};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteIniString(ports.profile, appFolder_ + "\\ro.ini", kSectionSettings, kKeyWebSite, c.site));
+    window_ = forms_->loadWindow(kFormScannerDefinition);
+    line_ = std::make_unique<AdLine>(*forms_, *window_, ports, *http, shell);
+    auto& ad = window_->get<forms::Label>("LabelAd");
+    ad.setVisible(false);  // as the main window's load leaves it
+    // Ticks far more often than the window's own 5 s, so the test sees many fall while a
+    // request is in flight.
+    window_->get<forms::Timer>("TimerAd").setInterval(100);
+    auto& button = window_->get<forms::Button>("CommandScanNow");
+    int clicks = 0;
+    button.onClick = [&] { ++clicks; };
+    window_->show();
+    ASSERT_TRUE(pumpUntil([&] { return line_->fetching(); }, 2000));
+    const POINT centre = testing::centreOf(dynamic_cast<forms::Win32Node&>(button).hwnd());
+    double slowest = 0;
+    for (int i = 0; i < 6; ++i) {
+      const int before = clicks;
+      testing::sendMouseMove(centre);
+      testing::sendMouseButton(MOUSEEVENTF_LEFTDOWN);
+      testing::sendMouseButton(MOUSEEVENTF_LEFTUP);
+      const auto sent = Clock::now();
+      ASSERT_TRUE(pumpUntil([&] { return clicks > before; }, 5000)) << "click " << i;
+      slowest = std::max(slowest, secondsSince(sent));
+      pump(300);
+    }
+    std::printf("[ info     ] %s: slowest click answered in %.0f ms\n", c.name, slowest * 1000);
+    EXPECT_LT(slowest, 0.1);
+    EXPECT_FALSE(ad.visible());
+    EXPECT_TRUE(line_->fetching());  // still the one request: the ticks started no other
+
+    const auto closing = Clock::now();
+    line_.reset();
+    window_->close();
+    window_.reset();
+    EXPECT_LT(secondsSince(closing), 0.1);
+  }
+  // Late answers of the closed windows' requests are dropped; nothing is left to reach them.
+  pump(200);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ class NoHandler final : public Shell {
  public:
   bool hasOpenHandler(std::string_view) override { return false; }
   ShellOpenStatus open(const std::string&) override { return ShellOpenStatus::NoHandler; }
+  ShellOpenStatus openAsDesktopUser(const std::string&, ShellRoute*) override { return ShellOpenStatus::NoHandler; }
   bool waitForLastOpen(uint32_t) override { return false; }
 };
 
@@ -95,6 +96,36 @@ class Win32BackupFiles : public ::testing::Test {
   std::string appFolder_;
   std::string base_;
 };
+
+TEST_F(Win32BackupFiles, AFileThatCannotBeReadWholeIsNotRestored) {
+  // A backup longer than one read, whose middle another handle holds locked: the first read
+  // succeeds, a later one fails, as a failing disk or a network folder would.
+  std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + base_ + "]\r\n";
+  for (int i = 0; i < 2000; ++i) text += "\"v" + std::to_string(i) + "\"=\"C:\\\\Gone\\\\x.exe\"\r\n";
+  ASSERT_GT(text.size(), 40000u);
+  const std::string path = folder() + "\\Backup (cut).reg";
+  ASSERT_EQ(files().writeFile(path, text), FileStatus::Ok);
+  HANDLE holder = CreateFileW(toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  OVERLAPPED at{};
+  at.Offset = 30000;
+  ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 100, 0, &at));
+
+  std::string bytes = "stale";
+  EXPECT_NE(files().readFile(path, bytes), FileStatus::Ok);
+  EXPECT_TRUE(bytes.empty());
+  const ImportReport report = ImportRegBackup(platform_.ports(), path);
+  EXPECT_EQ(report.status, ImportStatus::Unreadable);
+  RegKey key;
+  EXPECT_EQ(platform_.ports().registry.openKey(kHkeyCurrentUser, utf8ToUtf16(base_), RegAccess::Read, key),
+            RegStatus::NotFound);
+
+  UnlockFileEx(holder, 0, 100, 0, &at);
+  CloseHandle(holder);
+  EXPECT_EQ(files().readFile(path, bytes), FileStatus::Ok);
+  EXPECT_EQ(bytes, text);
+}
 
 TEST_F(Win32BackupFiles, CreateNewRefusesWhateverIsAtThePath) {
   const std::string existing = folder() + "\\x.reg";

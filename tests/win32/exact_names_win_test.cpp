@@ -202,5 +202,55 @@ TEST_F(Win32ExactNames, ScanAndRepairGoByTheExactName) {
   EXPECT_EQ(again.size(), 0u);
 }
 
+// HKEY_CLASSES_ROOT joins the user's classes and the machine's. A key the W functions cannot
+// spell, living in the user's classes, is reached through the root as the view shows it, and a
+// row there is deleted, not counted as "already gone" while its value stays.
+TEST_F(Win32ExactNames, AUserClassKeyWithANulIsReachedThroughTheClassesRoot) {
+  const std::u16string top = u"TarnwickExactClasses" + utf8ToUtf16(std::to_string(GetCurrentProcessId()));
+  HKEY userClasses = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, toWide(u"Software\\Classes\\" + top).c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &userClasses, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string keyName = u"sub\0k"s;
+  HANDLE nul = nullptr;
+  {
+    UNICODE_STRING n = counted(keyName);
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &n, OBJ_CASE_INSENSITIVE, userClasses, nullptr);
+    ASSERT_GE(NtCreateKey(&nul, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &attributes, 0, nullptr, 0, nullptr), 0);
+  }
+  setNative(nul, u"n", u"C:\\TarnwickMissing\\f.exe");
+
+  Registry& registry = platform_.ports().registry;
+  const std::u16string path = top + u"\\" + keyName;
+  RegKey key;
+  EXPECT_EQ(registry.openKey(kHkeyClassesRoot, path, RegAccess::Read, key), RegStatus::Ok);
+  key.reset();
+  EXPECT_EQ(registry.openKey(kHkeyClassesRoot, top + u"\\none\0k"s, RegAccess::Read, key), RegStatus::NotFound);
+
+  ErrorList list;
+  Finding row;
+  row.errorType = "VALUE VALUE";
+  row.root = "HKEY_CLASSES_ROOT";
+  row.key = utf16ToUtf8(top) + "\\sub<U+0000>k\\n";
+  row.value = "C:\\TarnwickMissing\\f.exe";
+  row.id = ValueIdentity{kHkeyClassesRoot, path, u"n"};
+  row.type = REG_SZ;
+  row.lFound = 2;
+  list.add(row);
+  RelocatedSystemInfo folder(platform_.ports().system, appFolder_);
+  Ports local{registry, platform_.ports().files, platform_.ports().profile, folder, platform_.ports().codePage};
+  Answers answers;
+  Repair repair(local, answers);
+  const RepairReport report = repair.run(list, BackupChoice::Never);
+  EXPECT_EQ(report.repaired, 1u);
+  EXPECT_FALSE(existsNative(nul, u"n"));
+
+  NtDeleteKey(nul);
+  CloseHandle(nul);
+  RegCloseKey(userClasses);
+  RegDeleteKeyW(HKEY_CURRENT_USER, toWide(u"Software\\Classes\\" + top).c_str());
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -224,7 +224,7 @@ TEST_F(Win32RepairRoundTrip, EveryKindOfValueComesBackThroughBothImporters) {
       EXPECT_EQ(imported.status, ImportStatus::Restored);
     } else {
       RegAssociation association;
-      std::unique_ptr<Shell> shell = makeWin32Shell();
+      std::unique_ptr<Shell> shell = makeWin32Shell(/*keepStartedProcess=*/true);
       ASSERT_TRUE(shell->hasOpenHandler(".reg"));
       BackupManager manager(ports, *shell, answers);
       manager.refresh();
