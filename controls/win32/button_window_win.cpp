@@ -1,44 +1,16 @@
 #include "controls/win32/button_window_win.h"
 
-#include <windowsx.h>
-
 #include <cmath>
+#include <optional>
 #include <utility>
 
-#include "platform/win32/non_client_win.h"
 #include "platform/win32/wide_win.h"
 
 namespace tarnwick {
 namespace {
 
-int16_t shiftState(WPARAM mouseKeys, bool fromMouse) {
-  int16_t s = 0;
-  bool shift = fromMouse ? (mouseKeys & MK_SHIFT) != 0 : GetKeyState(VK_SHIFT) < 0;
-  bool ctrl = fromMouse ? (mouseKeys & MK_CONTROL) != 0 : GetKeyState(VK_CONTROL) < 0;
-  if (shift) s |= kShiftMask;
-  if (ctrl) s |= kCtrlMask;
-  if (GetKeyState(VK_MENU) < 0) s |= kAltMask;
-  return s;
-}
-
-int16_t heldButtons(WPARAM mouseKeys) {
-  int16_t b = 0;
-  if (mouseKeys & MK_LBUTTON) b |= kLeftButton;
-  if (mouseKeys & MK_RBUTTON) b |= kRightButton;
-  if (mouseKeys & MK_MBUTTON) b |= kMiddleButton;
-  return b;
-}
-
-// One decoded pointer message.
-struct PointerEvent {
-  int16_t shift;
-  float x;
-  float y;
-};
-
-PointerEvent pointer(WPARAM wParam, LPARAM lParam) {
-  return {shiftState(wParam, true), static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam))};
-}
+// The control's shift argument of a key event; its values are the toolkit's modifier bits.
+int16_t keyShift() { return static_cast<int16_t>(forms::keyboardModifiers()); }
 
 }  // namespace
 
@@ -50,7 +22,7 @@ std::unique_ptr<ButtonWindow> ButtonWindow::create(HWND parent, int id, const Re
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &ButtonWindow::windowProc;
+    wc.lpfnWndProc = &WindowHandler::windowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
@@ -60,7 +32,8 @@ std::unique_ptr<ButtonWindow> ButtonWindow::create(HWND parent, int id, const Re
   std::unique_ptr<ButtonWindow> self(new ButtonWindow(colors));
   HWND hwnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, place.left,
                               place.top, place.right - place.left, place.bottom - place.top, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), self.get());
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                              static_cast<WindowHandler*>(self.get()));
   if (!hwnd) return nullptr;
   self->command_.load(settings);  // throws for bad settings; the destructor removes the window
   SetWindowTextW(hwnd, toWide(self->command_.caption()).c_str());
@@ -70,12 +43,7 @@ std::unique_ptr<ButtonWindow> ButtonWindow::create(HWND parent, int id, const Re
 }
 
 ButtonWindow::~ButtonWindow() {
-  if (hwnd_) {
-    HWND hwnd = hwnd_;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    hwnd_ = nullptr;
-    DestroyWindow(hwnd);
-  }
+  if (HWND hwnd = forgetWindow()) DestroyWindow(hwnd);
 }
 
 void ButtonWindow::sizeToClient() {
@@ -84,29 +52,38 @@ void ButtonWindow::sizeToClient() {
   command_.resize(rc.right - rc.left, rc.bottom - rc.top);
 }
 
-LRESULT CALLBACK ButtonWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  try {
-    if (message == WM_NCCREATE) {
-      auto* self = static_cast<ButtonWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-      self->hwnd_ = hwnd;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+LRESULT ButtonWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (std::optional<forms::PointerMessage> m = forms::decodePointer(message, wParam, lParam)) {
+    const forms::PointerEvent& e = m->event;
+    const int16_t button = static_cast<int16_t>(e.button);
+    const int16_t shift = static_cast<int16_t>(e.modifiers);
+    const float x = static_cast<float>(e.position.x), y = static_cast<float>(e.position.y);
+    switch (m->action) {
+      case forms::PointerAction::Move:
+        command_.mouseMove(button, shift, x, y);
+        return 0;
+      case forms::PointerAction::Press:
+        if (button == kLeftButton && GetFocus() != hwnd_) SetFocus(hwnd_);
+        clicks_.press(hwnd_, button);
+        command_.mouseDown(button, shift, x, y);
+        return 0;
+      case forms::PointerAction::DoublePress:
+        if (button != kLeftButton) break;
+        if (GetFocus() != hwnd_) SetFocus(hwnd_);
+        SetCapture(hwnd_);
+        // The second press of a double click: its release is not another click.
+        clicks_.cancel();
+        command_.doubleClick();
+        return 0;
+      case forms::PointerAction::Release: {
+        const bool clicked = clicks_.release(hwnd_, *m);
+        command_.mouseUp(button, shift, x, y);
+        if (clicked && hwnd_) command_.click();
+        return 0;
+      }
     }
-    auto* self = reinterpret_cast<ButtonWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      self->hwnd_ = nullptr;
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    if (emptyNonClientPaint(hwnd, message)) return 0;
-    return self->handle(message, wParam, lParam);
-  } catch (...) {
-    // An event handler's failure must not unwind through the system's message dispatch.
-    return 0;
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
-}
-
-LRESULT ButtonWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
       if (loaded_) sizeToClient();
@@ -120,52 +97,10 @@ LRESULT ButtonWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd_, &ps);
       return 0;
     }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      PointerEvent e = pointer(wParam, lParam);
-      if (GetFocus() != hwnd_) SetFocus(hwnd_);
-      SetCapture(hwnd_);
-      if (message == WM_LBUTTONDOWN) {
-        leftPressed_ = true;
-        command_.mouseDown(kLeftButton, e.shift, e.x, e.y);
-      } else {
-        // The second press of a double click: its release is not another click.
-        leftPressed_ = false;
-        command_.doubleClick();
-      }
-      return 0;
-    }
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
-      PointerEvent e = pointer(wParam, lParam);
-      SetCapture(hwnd_);
-      command_.mouseDown(message == WM_RBUTTONDOWN ? kRightButton : kMiddleButton, e.shift, e.x, e.y);
-      return 0;
-    }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-      PointerEvent e = pointer(wParam, lParam);
-      int16_t button = message == WM_LBUTTONUP ? kLeftButton : message == WM_RBUTTONUP ? kRightButton : kMiddleButton;
-      RECT rc{};
-      GetClientRect(hwnd_, &rc);
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      bool clicked = button == kLeftButton && std::exchange(leftPressed_, false) && PtInRect(&rc, pt);
-      // Releasing the capture reports a capture change; the click is decided before it.
-      if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() == hwnd_) ReleaseCapture();
-      command_.mouseUp(button, e.shift, e.x, e.y);
-      if (clicked && hwnd_) command_.click();
-      return 0;
-    }
     case WM_CAPTURECHANGED:
       // Another window took the pointer mid-press: that press no longer ends in a click.
-      leftPressed_ = false;
+      clicks_.cancel();
       return 0;
-    case WM_MOUSEMOVE: {
-      PointerEvent e = pointer(wParam, lParam);
-      command_.mouseMove(heldButtons(wParam), e.shift, e.x, e.y);
-      return 0;
-    }
     case WM_TIMER:
       if (wParam == kTimer1) {
         command_.timer1Tick();
@@ -185,10 +120,10 @@ LRESULT ButtonWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         moveFocus(GetKeyState(VK_SHIFT) >= 0);
         return 0;
       }
-      command_.keyDown(static_cast<int16_t>(wParam), shiftState(0, false));
+      command_.keyDown(static_cast<int16_t>(wParam), keyShift());
       return 0;
     case WM_KEYUP:
-      if (wParam != VK_TAB) command_.keyUp(static_cast<int16_t>(wParam), shiftState(0, false));
+      if (wParam != VK_TAB) command_.keyUp(static_cast<int16_t>(wParam), keyShift());
       return 0;
     case WM_CHAR:
       if (wParam != L'\t') command_.keyPress(static_cast<int16_t>(wParam));
@@ -220,7 +155,7 @@ BOOL CALLBACK ButtonWindow::findByAccessKey(HWND child, LPARAM param) noexcept {
   wchar_t cls[64] = {};
   GetClassNameW(child, cls, 64);
   if (lstrcmpW(cls, kClassName) != 0 || !IsWindowEnabled(child) || !IsWindowVisible(child)) return TRUE;
-  auto* button = reinterpret_cast<ButtonWindow*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+  auto* button = static_cast<ButtonWindow*>(WindowHandler::of(child));
   if (button && !button->accessKey_.empty() && button->accessKey_ == search->key) {
     search->found = button;
     return FALSE;

@@ -11,6 +11,8 @@
 #include "platform/button_host.h"
 #include "platform/form_definition.h"
 #include "platform/win32/gdi_surface_win.h"
+#include "platform/win32/pointer_input_win.h"
+#include "platform/win32/window_proc_win.h"
 
 namespace tarnwick {
 
@@ -20,7 +22,9 @@ class Win32SystemColors final : public SystemColors {
   Color sysColor(int index) const override { return static_cast<Color>(GetSysColor(index)); }
 };
 
-class ButtonWindow final : public ButtonHost {
+// Its window procedure is the program's one (WindowHandler): a failure in one of the control's
+// event handlers reaches the forms toolkit's next message loop call.
+class ButtonWindow final : public ButtonHost, public WindowHandler {
  public:
   static constexpr const wchar_t* kClassName = L"TarnwickCommand";
   static constexpr UINT_PTR kTimer1 = 1;
@@ -35,7 +39,6 @@ class ButtonWindow final : public ButtonHost {
   ButtonWindow(const ButtonWindow&) = delete;
   ButtonWindow& operator=(const ButtonWindow&) = delete;
 
-  HWND hwnd() const { return hwnd_; }
   Command& control() { return command_; }
   GdiSurface& surface() { return surface_; }
 
@@ -64,17 +67,15 @@ class ButtonWindow final : public ButtonHost {
  private:
   explicit ButtonWindow(const SystemColors& colors);
   static BOOL CALLBACK findByAccessKey(HWND child, LPARAM search) noexcept;
-  static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void sizeToClient();
 
-  HWND hwnd_ = nullptr;
   GdiSurface surface_;
   Command command_;
   std::string accessKey_;
   bool loaded_ = false;       // sizes before the load are not the control's business yet
   bool timerRunning_ = false;
-  bool leftPressed_ = false;  // a press that a release over the control turns into a click
+  forms::ClickTracker clicks_;
 };
 
 }  // namespace tarnwick

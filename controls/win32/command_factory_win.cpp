@@ -8,6 +8,9 @@
 namespace tarnwick {
 namespace {
 
+// The button as the toolkit's widget. Its Click needs no guard here: it runs inside the button's
+// window procedure, which hands a failing handler's exception to the toolkit's next message loop
+// call, as the toolkit's own windows do.
 class CommandButtonWindow final : public CommandWidget<forms::HwndWidget<forms::Button>> {
  public:
   CommandButtonWindow(const FormControl& definition, std::unique_ptr<ButtonWindow> window)
@@ -18,15 +21,6 @@ class CommandButtonWindow final : public CommandWidget<forms::HwndWidget<forms::
 
  private:
   Command& control() const override { return window_->control(); }
-  // The click runs inside the button's own window procedure, which stops every exception at
-  // its boundary; the toolkit hands a handler's failure to its message loop's caller instead.
-  void raiseClick() override {
-    try {
-      CommandWidget::raiseClick();
-    } catch (...) {
-      forms::deferHandlerFailure(std::current_exception());
-    }
-  }
 
   std::unique_ptr<ButtonWindow> window_;
 };

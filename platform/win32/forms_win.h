@@ -6,18 +6,16 @@
 // makeWin32Forms().
 #include <windows.h>
 
-#include <exception>
-
 #include "platform/forms.h"
+#include "platform/win32/window_proc_win.h"
 
 namespace tarnwick::forms {
 
-// A window of the toolkit or a hosted control's, as its container sees it.
-class Win32Node {
+// A window of the toolkit or a hosted control's, as its container sees it. Its hwnd() is null
+// once the screen window has gone (its window closed).
+class Win32Node : public WindowHandler {
  public:
   virtual ~Win32Node() = default;
-  // Null once the screen window has gone (its window closed).
-  HWND hwnd() const { return hwnd_; }
 
   // A WM_COMMAND notification the control sent its container.
   virtual void notify(UINT code) {}
@@ -28,13 +26,12 @@ class Win32Node {
   // that lies above it; controls that show nothing behind a label paint nothing.
   virtual void paintBeneath(HDC dc, const RECT& place) {}
   // The messages of the toolkit's own windows.
-  virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
 
- protected:
+ private:
   friend class Win32Toolkit;
-  HWND hwnd_ = nullptr;
 };
 
 // The Widget part of a toolkit window: visibility, enabled state and place straight from the
@@ -65,14 +62,8 @@ class HwndWidget : public Interface, public Win32Node {
   }
 
  protected:
-  // A hosted control hands over the window it made.
+  // A hosted control, or the system's own control, hands over the window that was made for it.
   void attach(HWND hwnd) { hwnd_ = hwnd; }
 };
-
-// A handler that threw inside the system's message dispatch cannot unwind through it: the
-// window procedure keeps the failure here, and the toolkit's next message loop call (doEvents,
-// showModal, runUntilClosed) throws it to its caller. The first failure wins.
-void deferHandlerFailure(std::exception_ptr failure) noexcept;
-void rethrowDeferredFailure();
 
 }  // namespace tarnwick::forms

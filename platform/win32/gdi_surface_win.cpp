@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "platform/win32/colorref_win.h"
 #include "platform/win32/wide_win.h"
 
 namespace tarnwick {
 namespace {
 
-COLORREF colorref(Color c) { return static_cast<COLORREF>(c & 0xFFFFFF); }
 RECT toRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "controls/win32/button_window_win.h"
+#include "platform/forms.h"
 #include "support/input_win.h"
 
 namespace tarnwick {
@@ -183,6 +185,31 @@ TEST_F(ControlsInputTest, DisabledButtonIgnoresInputAndItsAccessKey) {
   sendMouseButton(MOUSEEVENTF_LEFTUP);
   pump(100);
   EXPECT_TRUE(events_[1].log.empty());
+  parkPointer();
+}
+
+// A handler's failure stops at the button's window procedure, as at the toolkit's, and the
+// toolkit's next message loop call throws it; once.
+TEST_F(ControlsInputTest, AFailingClickHandlerReachesTheToolkitsNextLoopCall) {
+  struct FailingClick : CommandEvents {
+    void onClick() override { throw std::runtime_error("the click handler failed"); }
+  } failing;
+  buttons_[1]->control().setEvents(&failing);
+  std::unique_ptr<forms::Forms> toolkit = forms::makeWin32Forms();
+  pointAt(1);
+  sendMouseButton(MOUSEEVENTF_LEFTDOWN);
+  sendMouseButton(MOUSEEVENTF_LEFTUP);
+  std::string reported;
+  for (DWORD end = GetTickCount() + 2000; reported.empty() && static_cast<int>(end - GetTickCount()) > 0; Sleep(1)) {
+    try {
+      toolkit->doEvents();
+    } catch (const std::runtime_error& e) {
+      reported = e.what();
+    }
+  }
+  EXPECT_EQ(reported, "the click handler failed");
+  EXPECT_NO_THROW(toolkit->doEvents());
+  buttons_[1]->control().setEvents(&events_[1]);
   parkPointer();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -573,12 +574,39 @@ TEST_F(FormsWinTest, SystemCloseGoesThroughTheCloseRequest) {
   EXPECT_EQ(window_->get<Label>("lblStatus").caption(), "3");
 }
 
+// The toolkit's own windows and the command button's window procedure stop a failing handler
+// alike.
 TEST_F(FormsWinTest, AFailingHandlerReachesTheCallerOfTheLoop) {
   auto& check = window_->get<CheckBox>("CheckBackupBeforeFix");
-  check.onClick = [] { throw std::runtime_error("handler failed"); };
-  PostMessageW(handleOf(check), BM_CLICK, 0, 0);
-  EXPECT_THROW(pump(50), std::runtime_error);
-  forms_->doEvents();  // reported once
+  auto& start = window_->get<Button>("CommandStart");
+  check.onClick = [] { throw std::runtime_error("the check box's handler failed"); };
+  start.onClick = [] { throw std::runtime_error("the command button's handler failed"); };
+  struct Posted {
+    UINT message;
+    WPARAM wParam;
+  };
+  struct Case {
+    HWND target;
+    std::vector<Posted> input;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {handleOf(check), {{BM_CLICK, 0}}, "the check box's handler failed"},
+      // The space bar's release clicks the button.
+      {handleOf(start), {{WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE}}, "the command button's handler failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    for (const Posted& p : c.input) PostMessageW(c.target, p.message, p.wParam, 0);
+    std::string reported;
+    try {
+      pump(50);
+    } catch (const std::runtime_error& e) {
+      reported = e.what();
+    }
+    EXPECT_EQ(reported, c.failure);
+    EXPECT_NO_THROW(forms_->doEvents());  // reported once
+  }
 }
 
 TEST_F(FormsWinTest, TransparentLabelsShowWhatLiesBeneathThem) {

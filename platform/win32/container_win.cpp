@@ -1,0 +1,60 @@
+#include <algorithm>
+
+#include "platform/win32/toolkit_internal_win.h"
+
+namespace tarnwick::forms {
+
+void Container::paintBehind(HDC dc, const RECT& area, const Win32Node* above) {
+  paintBackground(dc, area);
+  auto it = std::find(children_.begin(), children_.end(), above);
+  if (it == children_.end()) return;
+  size_t first = static_cast<size_t>(it - children_.begin()) + 1;
+  for (size_t i = children_.size(); i-- > first;) {
+    Win32Node* n = children_[i];
+    if (!hasStyle(n->hwnd(), WS_VISIBLE)) continue;
+    RECT place = childRect(n->hwnd());
+    RECT overlap{};
+    if (IntersectRect(&overlap, &place, &area)) n->paintBeneath(dc, place);
+  }
+}
+
+bool Container::containerMessage(Win32Form& form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_COMMAND:
+      if (Win32Node* n = lParam ? form.nodeFor(reinterpret_cast<HWND>(lParam)) : nullptr) {
+        n->notify(HIWORD(wParam));
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+      if (Win32Node* n = form.nodeFor(reinterpret_cast<HWND>(lParam))) {
+        if (HBRUSH brush = n->controlColor(reinterpret_cast<HDC>(wParam))) {
+          result = reinterpret_cast<LRESULT>(brush);
+          return true;
+        }
+      }
+      return false;
+    case WM_GETFONT:
+      result = reinterpret_cast<LRESULT>(font_);
+      return true;
+    // Forms and panels paint their whole background themselves, without an erase first.
+    case WM_ERASEBKGND:
+      result = 1;
+      return true;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(containerWindow(), &ps);
+      paintBackground(dc, ps.rcPaint);
+      EndPaint(containerWindow(), &ps);
+      result = 0;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace tarnwick::forms

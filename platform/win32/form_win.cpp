@@ -1,0 +1,209 @@
+#include <stdexcept>
+#include <string>
+
+#include "platform/win32/toolkit_internal_win.h"
+#include "platform/win32/wide_win.h"
+
+namespace tarnwick::forms {
+
+Win32Form::Win32Form(const FormControl& d, const ControlSpec& spec, Win32Toolkit& toolkit, HWND owner)
+    : HwndWidget<Window>(d), toolkit_(toolkit), owner_(owner), spec_(spec), caption_(spec.caption) {
+  font_ = toolkit.font(spec.font);
+  DWORD ex = WS_EX_CONTROLPARENT;
+  if (spec.taskbar)
+    ex |= WS_EX_APPWINDOW;
+  else if (!owner)
+    ex |= WS_EX_TOOLWINDOW;  // a window without owner gets a taskbar button otherwise
+  DWORD style = WS_POPUP | WS_CLIPCHILDREN | (spec.enabled ? 0 : WS_DISABLED);
+  HWND hwnd = CreateWindowExW(ex, kFormClass, toWide(caption_).c_str(), style, d.left, d.top, d.width, d.height,
+                              owner, nullptr, GetModuleHandleW(nullptr), static_cast<WindowHandler*>(this));
+  if (!hwnd) throw std::runtime_error("the window \"" + d.name + "\" could not be created");
+  addControl(*this);
+}
+
+Win32Form::~Win32Form() {
+  if (hwnd_) DestroyWindow(hwnd_);
+}
+
+void Win32Form::paintBackground(HDC dc, const RECT& area) {
+  int saved = SaveDC(dc);
+  if (background_) ExcludeClipRect(dc, 0, 0, background_->width(), background_->height());
+  fillRect(dc, area, spec_.backColor);
+  RestoreDC(dc, saved);
+  paintImage(dc, background_, 0, 0, area);
+}
+
+// ---- Window ----
+
+void Win32Form::setCaption(const std::string& caption) {
+  caption_ = caption;
+  if (hwnd_) SetWindowTextW(hwnd_, toWide(caption).c_str());
+}
+
+void Win32Form::setBackground(ImagePtr image) {
+  checkWin32Image(image, "the window \"" + name() + "\"");
+  background_ = std::move(image);
+  if (hwnd_) RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void Win32Form::setVisible(bool visible) {
+  if (visible)
+    show();
+  else if (hwnd_)
+    ShowWindow(hwnd_, SW_HIDE);
+}
+
+void Win32Form::show() {
+  if (closed_ || !hwnd_) throw std::logic_error("the window \"" + name() + "\" was closed and cannot be shown again");
+  place();
+  ShowWindow(hwnd_, SW_SHOW);
+  SetForegroundWindow(hwnd_);
+  if (!IsChild(hwnd_, GetFocus())) moveFocus(true);
+  UpdateWindow(hwnd_);
+}
+
+void Win32Form::showModal() {
+  if (owner_ && IsWindow(owner_) && IsWindowEnabled(owner_)) {
+    EnableWindow(owner_, FALSE);
+    modalOwner_ = owner_;
+  }
+  try {
+    show();
+  } catch (...) {
+    enableOwner();
+    throw;
+  }
+  toolkit_.loopUntilClosed(*this);
+}
+
+void Win32Form::close() {
+  if (!hwnd_) return;
+  // The owner takes input again before this window goes, so the system activates it.
+  enableOwner();
+  DestroyWindow(hwnd_);
+}
+
+void Win32Form::minimize() {
+  if (hwnd_) SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void Win32Form::addMinimizeStyles() {
+  if (hwnd_) SetWindowLongPtrW(hwnd_, GWL_STYLE, GetWindowLongPtrW(hwnd_, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX);
+}
+
+void Win32Form::beginCaptionDrag() {
+  if (!hwnd_) return;
+  ReleaseCapture();
+  SendMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void Win32Form::moveFocus(bool forward) {
+  if (!hwnd_) return;
+  HWND focus = GetFocus();
+  if (focus && !IsChild(hwnd_, focus)) focus = nullptr;
+  HWND next = GetNextDlgTabItem(hwnd_, focus, forward ? FALSE : TRUE);
+  if (next) SetFocus(next);
+}
+
+MessageAnswer Win32Form::messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) {
+  UINT flags = buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
+  flags |= icon == MessageIcon::Information ? MB_ICONINFORMATION
+           : icon == MessageIcon::Warning   ? MB_ICONWARNING
+                                            : MB_ICONQUESTION;
+  HWND owner = hwnd_ && IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
+  int answer = MessageBoxW(owner, toWide(text).c_str(), toWide(kMessageTitle).c_str(), flags);
+  if (answer == IDYES) return MessageAnswer::Yes;
+  // A box that could not be shown answers No: a question never counts as agreed to.
+  if (buttons == MessageButtons::YesNo) return MessageAnswer::No;
+  return MessageAnswer::Ok;
+}
+
+// ---- Building ----
+
+void Win32Form::adopt(std::unique_ptr<Control> control, Win32Node* node, Container* container) {
+  if (node) {
+    nodes_[node->hwnd()] = node;
+    container->children_.push_back(node);
+  }
+  if (auto* timer = dynamic_cast<Win32Timer*>(control.get())) timers_.push_back(timer);
+  addControl(*control);
+  owned_.push_back(std::move(control));
+}
+
+Win32Node* Win32Form::nodeFor(HWND hwnd) const {
+  auto it = nodes_.find(hwnd);
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+void Win32Form::updateTimer(Win32Timer& timer) {
+  if (!hwnd_) return;
+  if (timer.enabled() && timer.interval() > 0)
+    SetTimer(hwnd_, timer.id(), static_cast<UINT>(timer.interval()), nullptr);
+  else
+    KillTimer(hwnd_, timer.id());
+}
+
+LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (containerMessage(*this, message, wParam, lParam, result)) return result;
+  if (handlePointerMessage(hwnd_, *this, clicks_, message, wParam, lParam)) return 0;
+  switch (message) {
+    case WM_TIMER:
+      for (Win32Timer* t : timers_)
+        if (t->id() == wParam) t->fire();
+      return 0;
+    case WM_CLOSE:
+      if (onCloseRequest)
+        onCloseRequest();
+      else
+        close();
+      return 0;
+    case WM_ACTIVATE:
+      // Keep the focused control across a switch to another window, as a dialog does.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+      } else if (lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd_, lastFocus_)) {
+        SetFocus(lastFocus_);
+      } else {
+        moveFocus(true);
+      }
+      return 0;
+    case WM_DESTROY:
+      closed_ = true;
+      enableOwner();
+      return 0;
+    case WM_NCDESTROY:
+      for (auto& [hwnd, node] : nodes_) Win32Toolkit::detach(*node);
+      nodes_.clear();
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void Win32Form::enableOwner() {
+  if (modalOwner_ && IsWindow(modalOwner_)) EnableWindow(modalOwner_, TRUE);
+  modalOwner_ = nullptr;
+}
+
+void Win32Form::place() {
+  if (placed_) return;
+  placed_ = true;
+  if (spec_.startPosition == ControlSpec::Start::Manual) return;
+  RECT area{};
+  bool overOwner = spec_.startPosition == ControlSpec::Start::Owner && owner_ && IsWindow(owner_) && !IsIconic(owner_);
+  if (overOwner) {
+    GetWindowRect(owner_, &area);
+  } else {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(owner_ ? owner_ : hwnd_, MONITOR_DEFAULTTOPRIMARY), &info);
+    area = info.rcWork;
+  }
+  Rect b = bounds();
+  setBounds(centredOver(Rect{area.left, area.top, area.right, area.bottom}, b.right - b.left, b.bottom - b.top));
+}
+
+}  // namespace tarnwick::forms

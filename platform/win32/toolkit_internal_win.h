@@ -1,0 +1,212 @@
+#pragma once
+// What the files of the Win32 forms toolkit share: the toolkit, the window (Win32Form) and what
+// holds children (Container), the timer the window runs, how one control of a definition is
+// built, and small GDI helpers. Each control kind lives in a file of its own name (label_win.cpp,
+// list_box_win.cpp, ...); this header is for those files only.
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win32/colorref_win.h"
+#include "platform/win32/forms_win.h"
+#include "platform/win32/gdi_handles_win.h"
+#include "platform/win32/pointer_input_win.h"
+
+namespace tarnwick::forms {
+
+inline constexpr const wchar_t* kFormClass = L"TarnwickForm";
+inline constexpr const wchar_t* kPanelClass = L"TarnwickPanel";
+inline constexpr const wchar_t* kPictureClass = L"TarnwickPicture";
+inline constexpr const wchar_t* kLabelClass = L"TarnwickLabel";
+
+// ---- GDI helpers ----
+
+// The place of a child window in its parent's client coordinates.
+inline RECT childRect(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+inline bool hasStyle(HWND hwnd, LONG_PTR bits) {
+  return hwnd && (GetWindowLongPtrW(hwnd, GWL_STYLE) & bits) == bits;
+}
+
+inline void fillRect(HDC dc, const RECT& r, Color color) {
+  UniqueHbrush brush(CreateSolidBrush(colorref(color)));
+  FillRect(dc, &r, brush.get());
+}
+
+// ---- Images (image_win.cpp) ----
+
+// Throws std::runtime_error when the system cannot make an image of that size.
+ImagePtr createWin32Image(int width, int height);
+// Copies an image (null: nothing) to (x, y) of `dc`, clipped to `clip`.
+void paintImage(HDC dc, const ImagePtr& image, int x, int y, const RECT& clip);
+// Throws std::invalid_argument when `image` was made by another toolkit; `who` names the
+// control that was given it.
+void checkWin32Image(const ImagePtr& image, const std::string& who);
+
+// ---- The toolkit (toolkit_win.cpp) ----
+
+class Win32Form;
+
+class Win32Toolkit final : public Forms {
+ public:
+  Win32Toolkit();
+  std::unique_ptr<Window> loadWindow(std::string_view definition, Window* owner) override;
+  ImagePtr createImage(int width, int height) override;
+  void setHandPointer(const PointerImage& image) override;
+  void doEvents() override;
+  void runUntilClosed(Window& window) override;
+
+  // The font for a description, made once and kept while the toolkit lives.
+  HFONT font(const FontSpec& spec, bool underline = false);
+  // Runs the message loop until the window has closed (or the program quits).
+  void loopUntilClosed(Win32Form& form);
+  // The pointer over a link label: the program's own hand once given, else the system's.
+  static HCURSOR handPointer();
+  // For a control whose window went with its parent's.
+  static void detach(Win32Node& node) { node.hwnd_ = nullptr; }
+
+ private:
+  void dispatch(MSG& msg);
+  bool handleTab(const MSG& msg);
+
+  std::map<std::string, UniqueHfont> fonts_;
+  ATOM formAtom_ = 0;
+};
+
+// ---- What holds children: forms and panels (container_win.cpp) ----
+
+class Container {
+ public:
+  virtual ~Container() = default;
+  virtual HWND containerWindow() const = 0;
+  // The container's own background (no children) over `area`, in its client coordinates.
+  virtual void paintBackground(HDC dc, const RECT& area) = 0;
+
+  // Everything below `above` within `area`: the background, then the children written after
+  // `above` (they lie below it), the lowest first. For a transparent label.
+  void paintBehind(HDC dc, const RECT& area, const Win32Node* above);
+  // The messages a container answers for its children (notifications, colours, the font) and
+  // its background painting; false leaves the message to the caller.
+  bool containerMessage(Win32Form& form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+  HFONT font_ = nullptr;
+  std::vector<Win32Node*> children_;
+};
+
+// ---- Building one control of a definition (toolkit_win.cpp) ----
+
+struct ControlSite {
+  Win32Toolkit& toolkit;
+  Win32Form& form;
+  Container& container;  // the window or a panel
+  const FormControl& definition;
+  const ControlSpec& spec;
+
+  // The control's child window in the container, placed, shown, enabled and captioned as
+  // defined; `self` hears its messages, null for the system's own controls. Throws when the
+  // window cannot be made.
+  HWND createWindow(const wchar_t* windowClass, DWORD style, DWORD exStyle, WindowHandler* self) const;
+  // Hands the built control to the window: listed for look-up and, with a window (`node`),
+  // for notifications and painting beneath labels.
+  void adopt(std::unique_ptr<Control> control, Win32Node* node) const;
+};
+
+// One per control kind, each in the kind's own file: builds the control at its site and hands
+// it to the window.
+Container& buildPanel(const ControlSite& site);  // the panel, which takes the children next
+void buildPicture(const ControlSite& site);
+void buildLabel(const ControlSite& site);
+void buildListBox(const ControlSite& site);
+void buildCheckBox(const ControlSite& site);
+void buildTimer(const ControlSite& site);
+
+// ---- The timer (timer_win.cpp), which its window runs ----
+
+class Win32Timer final : public Timer {
+ public:
+  Win32Timer(const FormControl& d, const ControlSpec& spec, Win32Form& form, UINT_PTR id)
+      : Timer(d), form_(form), id_(id), interval_(spec.interval), enabled_(spec.enabled) {}
+  int interval() const override { return interval_; }
+  void setInterval(int milliseconds) override;
+  bool enabled() const override { return enabled_; }
+  void setEnabled(bool enabled) override;
+  UINT_PTR id() const { return id_; }
+  // Starts, restarts or stops the window's timer to match the settings.
+  void update();
+  // WM_TIMER with this timer's id.
+  void fire();
+
+ private:
+  Win32Form& form_;
+  UINT_PTR id_;
+  int interval_;
+  bool enabled_;
+  bool busy_ = false;
+};
+
+// ---- The window (form_win.cpp) ----
+
+class Win32Form final : public HwndWidget<Window>, public Container {
+ public:
+  Win32Form(const FormControl& d, const ControlSpec& spec, Win32Toolkit& toolkit, HWND owner);
+  ~Win32Form() override;
+
+  HWND containerWindow() const override { return hwnd_; }
+  void paintBackground(HDC dc, const RECT& area) override;
+
+  // Window
+  std::string caption() const override { return caption_; }
+  void setCaption(const std::string& caption) override;
+  ImagePtr background() const override { return background_; }
+  void setBackground(ImagePtr image) override;
+  void setVisible(bool visible) override;
+  void show() override;
+  void showModal() override;
+  void close() override;
+  bool closed() const override { return closed_; }
+  void minimize() override;
+  bool minimized() const override { return hwnd_ && IsIconic(hwnd_); }
+  void addMinimizeStyles() override;
+  void beginCaptionDrag() override;
+  void moveFocus(bool forward) override;
+  MessageAnswer messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) override;
+
+  // Building: takes a built control; it is listed for look-up and, with a window, for
+  // notifications.
+  void adopt(std::unique_ptr<Control> control, Win32Node* node, Container* container);
+  Win32Node* nodeFor(HWND hwnd) const;
+  UINT_PTR nextTimerId() { return nextTimerId_++; }
+  void updateTimer(Win32Timer& timer);
+
+  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void enableOwner();
+  void place();
+
+  Win32Toolkit& toolkit_;
+  HWND owner_;
+  ControlSpec spec_;
+  std::string caption_;
+  ImagePtr background_;
+  std::vector<std::unique_ptr<Control>> owned_;
+  std::unordered_map<HWND, Win32Node*> nodes_;
+  std::vector<Win32Timer*> timers_;
+  UINT_PTR nextTimerId_ = 1;
+  HWND modalOwner_ = nullptr;
+  HWND lastFocus_ = nullptr;
+  bool placed_ = false;
+  bool closed_ = false;
+  ClickTracker clicks_;
+};
+
+}  // namespace tarnwick::forms

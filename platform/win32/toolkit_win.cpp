@@ -1,0 +1,205 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "platform/win32/gdi_surface_win.h"
+#include "platform/win32/toolkit_internal_win.h"
+#include "platform/win32/wide_win.h"
+
+namespace tarnwick::forms {
+namespace {
+
+// The program's own hand pointer, once given; it lives as long as the process.
+HCURSOR programHandCursor = nullptr;
+
+// Builds the controls of a definition into a window, each into its container.
+struct Builder {
+  Win32Toolkit& toolkit;
+  Win32Form& form;
+
+  void build(const FormControl& c, Container& container, const FontSpec& font) {
+    const ControlSpec spec = readControlSpec(c, font);
+    const ControlSite site{toolkit, form, container, c, spec};
+    switch (knownKind(c.kind)) {
+      case KnownKind::Panel: {
+        Container& panel = buildPanel(site);
+        for (const FormControl& child : c.children) build(child, panel, spec.font);
+        return;
+      }
+      case KnownKind::Picture:
+        return buildPicture(site);
+      case KnownKind::Label:
+        return buildLabel(site);
+      case KnownKind::ListBox:
+        return buildListBox(site);
+      case KnownKind::CheckBox:
+        return buildCheckBox(site);
+      case KnownKind::Timer:
+        return buildTimer(site);
+      case KnownKind::Hosted:
+        return buildHosted(site, font);
+      case KnownKind::Form:
+        return;  // refused by checkDefinition
+    }
+  }
+
+  void buildHosted(const ControlSite& site, const FontSpec& containerFont) {
+    const FormControl& c = site.definition;
+    HWND parent = site.container.containerWindow();
+    std::unique_ptr<Widget> widget =
+        toolkit.factoryFor(c.kind)->create(HostedControlSite{c, reinterpret_cast<uint64_t>(parent), containerFont});
+    auto* node = dynamic_cast<Win32Node*>(widget.get());
+    if (!node || !node->hwnd() || GetParent(node->hwnd()) != parent)
+      throw FormError(0, "\"" + c.name + "\": the factory for \"" + c.kind + "\" made no child window");
+    if (!site.spec.visible) widget->setVisible(false);
+    site.adopt(std::move(widget), node);
+  }
+};
+
+}  // namespace
+
+// ---- Building ----
+
+HWND ControlSite::createWindow(const wchar_t* windowClass, DWORD style, DWORD exStyle, WindowHandler* self) const {
+  style |= WS_CHILD | WS_CLIPSIBLINGS;
+  if (spec.visible) style |= WS_VISIBLE;
+  if (!spec.enabled) style |= WS_DISABLED;
+  const FormControl& c = definition;
+  HWND hwnd = CreateWindowExW(exStyle, windowClass, toWide(spec.caption).c_str(), style, c.left, c.top, c.width,
+                              c.height, container.containerWindow(), nullptr, GetModuleHandleW(nullptr), self);
+  if (!hwnd) throw std::runtime_error("the control \"" + c.name + "\" could not be created");
+  return hwnd;
+}
+
+void ControlSite::adopt(std::unique_ptr<Control> control, Win32Node* node) const {
+  form.adopt(std::move(control), node, &container);
+}
+
+// ---- The toolkit ----
+
+Win32Toolkit::Win32Toolkit() {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  const wchar_t* classes[] = {kFormClass, kPanelClass, kPictureClass, kLabelClass};
+  for (const wchar_t* name : classes) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &WindowHandler::windowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    if (name == kFormClass) {
+      // The program's icon (resource 1) for the windows and the taskbar button; a program
+      // without one, such as a test, gets the system's.
+      wc.hIcon = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
+      wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0));
+    }
+    wc.lpszClassName = name;
+    ATOM atom = RegisterClassExW(&wc);
+    if (!atom && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
+      WNDCLASSEXW existing{};
+      existing.cbSize = sizeof existing;
+      atom = static_cast<ATOM>(GetClassInfoExW(wc.hInstance, name, &existing));
+    }
+    if (!atom) throw std::runtime_error("the window classes of the forms toolkit could not be registered");
+    if (name == kFormClass) formAtom_ = atom;
+  }
+}
+
+void Win32Toolkit::setHandPointer(const PointerImage& image) {
+  HCURSOR made = CreateCursor(GetModuleHandleW(nullptr), image.hotSpot.x, image.hotSpot.y, 32, 32,
+                              image.andMask.data(), image.xorMask.data());
+  if (made == nullptr) return;  // the system's hand stays
+  if (programHandCursor != nullptr) DestroyCursor(programHandCursor);
+  programHandCursor = made;
+}
+
+HCURSOR Win32Toolkit::handPointer() {
+  return programHandCursor ? programHandCursor : LoadCursorW(nullptr, IDC_HAND);
+}
+
+HFONT Win32Toolkit::font(const FontSpec& spec, bool underline) {
+  char flags[64];
+  snprintf(flags, sizeof flags, "|%.4f|%d|%d|%d", spec.size, spec.bold, spec.italic, underline);
+  auto& slot = fonts_[spec.name + flags];
+  if (!slot) slot = createFont(spec, underline);
+  return slot ? slot.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+ImagePtr Win32Toolkit::createImage(int width, int height) { return createWin32Image(width, height); }
+
+std::unique_ptr<Window> Win32Toolkit::loadWindow(std::string_view definition, Window* owner) {
+  HWND ownerWindow = nullptr;
+  if (owner) {
+    auto* form = dynamic_cast<Win32Form*>(owner);
+    if (!form) throw std::invalid_argument("the owner is a window of another toolkit");
+    ownerWindow = form->hwnd();
+  }
+  FormControl root = parseFormDefinition(definition);
+  checkDefinition(root, *this);
+  ControlSpec spec = readControlSpec(root, FontSpec{});
+  auto form = std::make_unique<Win32Form>(root, spec, *this, ownerWindow);
+  Builder builder{*this, *form};
+  for (const FormControl& child : root.children) builder.build(child, *form, spec.font);
+  return form;
+}
+
+// ---- The message loop ----
+
+void Win32Toolkit::dispatch(MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && handleTab(msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+// Tab and Shift+Tab in our windows move the focus through the tab stops, unless the focused
+// control wants the key itself.
+bool Win32Toolkit::handleTab(const MSG& msg) {
+  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (!root || GetClassLongPtrW(root, GCW_ATOM) != formAtom_) return false;
+  auto* form = dynamic_cast<Win32Form*>(WindowHandler::of(root));
+  if (!form) return false;
+  MSG copy = msg;
+  LRESULT code = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&copy));
+  if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+  form->moveFocus(GetKeyState(VK_SHIFT) >= 0);
+  return true;
+}
+
+void Win32Toolkit::doEvents() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that owns the program's end
+      break;
+    }
+    dispatch(msg);
+  }
+  rethrowDeferredFailure();
+}
+
+void Win32Toolkit::loopUntilClosed(Win32Form& form) {
+  MSG msg;
+  while (!form.closed()) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (got == -1) break;
+    dispatch(msg);
+    rethrowDeferredFailure();
+  }
+}
+
+void Win32Toolkit::runUntilClosed(Window& window) {
+  auto* form = dynamic_cast<Win32Form*>(&window);
+  if (!form) throw std::invalid_argument("the window belongs to another toolkit");
+  loopUntilClosed(*form);
+}
+
+std::unique_ptr<Forms> makeWin32Forms() { return std::make_unique<Win32Toolkit>(); }
+
+}  // namespace tarnwick::forms
