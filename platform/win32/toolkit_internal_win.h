@@ -5,16 +5,19 @@
 // list_box_win.cpp, ...); this header is for those files only.
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/colorref_win.h"
 #include "platform/win32/forms_win.h"
 #include "platform/win32/gdi_handles_win.h"
 #include "platform/win32/pointer_input_win.h"
+#include "platform/win32/ui_poster_win.h"
 
 namespace tarnwick::forms {
 
@@ -63,6 +66,7 @@ class Win32Toolkit final : public Forms {
   ImagePtr createImage(int width, int height) override;
   void setHandPointer(const PointerImage& image) override;
   void doEvents() override;
+  void post(std::function<void()> task) override { poster_.post(std::move(task)); }
   void runUntilClosed(Window& window) override;
 
   // The font for a description, made once and kept while the toolkit lives.
@@ -80,6 +84,7 @@ class Win32Toolkit final : public Forms {
 
   std::map<std::string, UniqueHfont> fonts_;
   ATOM formAtom_ = 0;
+  UiPoster poster_;
 };
 
 // ---- What holds children: forms and panels (container_win.cpp) ----
