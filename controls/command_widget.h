@@ -24,8 +24,7 @@ class CommandWidget : public Base {
   virtual Command& control() const = 0;
   // Once the control exists: its Click becomes the widget's onClick.
   void connect() { control().setEvents(&relay_); }
-  // Runs onClick; a toolkit whose dispatch must not be unwound wraps it.
-  virtual void raiseClick() {
+  void raiseClick() {
     if (this->onClick) this->onClick();
   }
 

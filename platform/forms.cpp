@@ -52,10 +52,6 @@ void Window::wrongKind(const Control& c, const char* wanted) const {
                          ", not a " + wanted);
 }
 
-void Forms::post(std::function<void()>) {
-  throw std::logic_error("this toolkit cannot run work posted from another thread");
-}
-
 void Forms::registerControl(std::string kind, ControlFactory& factory) {
   for (auto& [k, f] : factories_) {
     if (equalsName(k, kind)) {

@@ -60,9 +60,6 @@
 
 namespace tarnwick::forms {
 
-// The title of every message box of the program.
-inline constexpr const char* kMessageTitle = "Tarnwick";
-
 // Control names match without regard to ASCII case, as definition keys do.
 bool equalsName(std::string_view a, std::string_view b);
 
@@ -308,7 +305,8 @@ class Window : public Widget, public PointerEvents {
   // Moves the keyboard focus to the next (or previous) tab stop, as Tab (Shift+Tab) does.
   virtual void moveFocus(bool forward) = 0;
 
-  // A modal message box titled kMessageTitle, owned by this window.
+  // A modal message box owned by this window and titled with its caption (the program's name
+  // in both of its windows' definitions).
   virtual MessageAnswer messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) = 0;
 
   // Typed look-up: the control of that name (and element number, for an array), case ignored.
@@ -408,7 +406,7 @@ class Forms {
   // the toolkit that any thread may make: work done on another thread hands its result back
   // through it. A failure of the task is the toolkit's like any handler's. A task still queued
   // when the toolkit goes is dropped unrun.
-  virtual void post(std::function<void()> task);
+  virtual void post(std::function<void()> task) = 0;
   // The message loop of a modeless window: returns when the window has closed.
   virtual void runUntilClosed(Window& window) = 0;
 

@@ -88,6 +88,7 @@ class PumpLog final : public forms::Forms {
     if (recording_) pumps_.push_back({in, now()});
   }
   void runUntilClosed(forms::Window& window) override { inner_.runUntilClosed(window); }
+  void post(std::function<void()> task) override { inner_.post(std::move(task)); }
 
   void record(bool on) { recording_ = on; }
   void forget() { pumps_.clear(); }

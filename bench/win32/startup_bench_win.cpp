@@ -149,6 +149,7 @@ class TeeForms final : public forms::Forms {
   }
   void setHandPointer(const forms::PointerImage& image) override { inner_->setHandPointer(image); }
   void doEvents() override { inner_->doEvents(); }
+  void post(std::function<void()> task) override { inner_->post(std::move(task)); }
   void runUntilClosed(forms::Window& window) override { inner_->runUntilClosed(window); }
   const std::vector<std::shared_ptr<TeeImage>>& images() const { return images_; }
 

@@ -380,7 +380,7 @@ MessageAnswer HeadlessForms::showMessage(HeadlessWindow& window, const std::stri
   if (!fits)
     throw std::logic_error("the scripted answer does not fit the buttons of message box \"" + text + "\"");
   answers_.pop_front();
-  messages_.push_back(ShownMessage{window.name(), text, icon, buttons, answer});
+  messages_.push_back(ShownMessage{window.name(), text, icon, buttons, answer, window.caption()});
   return answer;
 }
 

@@ -229,6 +229,7 @@ struct ShownMessage {
   MessageIcon icon;
   MessageButtons buttons;
   MessageAnswer answer;
+  std::string title;  // the caption of the window that showed it
 };
 
 class HeadlessWindow final : public HeadlessWidget<Window>, public PointerDriver {

@@ -111,7 +111,7 @@ MessageAnswer Win32Form::messageBox(const std::string& text, MessageIcon icon, M
            : icon == MessageIcon::Warning   ? MB_ICONWARNING
                                             : MB_ICONQUESTION;
   HWND owner = hwnd_ && IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
-  int answer = MessageBoxW(owner, toWide(text).c_str(), toWide(kMessageTitle).c_str(), flags);
+  int answer = MessageBoxW(owner, toWide(text).c_str(), toWide(caption_).c_str(), flags);
   if (answer == IDYES) return MessageAnswer::Yes;
   // A box that could not be shown answers No: a question never counts as agreed to.
   if (buttons == MessageButtons::YesNo) return MessageAnswer::No;

@@ -6,23 +6,24 @@
 
 #include <functional>
 
+#include "platform/win32/window_proc_win.h"
+
 namespace tarnwick::forms {
 
-class UiPoster {
+class UiPoster final : private WindowHandler {
  public:
   // On the thread that is to run the tasks.
   UiPoster();
   // Drops the tasks still queued, unrun.
   ~UiPoster();
-  UiPoster(const UiPoster&) = delete;
-  UiPoster& operator=(const UiPoster&) = delete;
 
   // Any thread. A task that cannot be queued (the poster is going) is dropped.
   void post(std::function<void()> task);
 
  private:
-  static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-  HWND hwnd_ = nullptr;
+  // A task that fails is a handler's failure like any other (the one window procedure's).
+  LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  HWND window_ = nullptr;  // kept apart from hwnd(): other threads read it, and it never changes
 };
 
 }  // namespace tarnwick::forms

@@ -115,6 +115,7 @@ TEST_F(MainWindowTest, ASystemCloseDuringAScanIsRefusedAndAfterItEndsTheProgram)
   ASSERT_TRUE(asked);
   ASSERT_GE(forms.messages().size(), 2u);
   EXPECT_EQ(forms.messages()[0].text, "请停止扫描后再退出。");
+  EXPECT_EQ(forms.messages()[0].title, "Tarnwick");
   EXPECT_NE(forms.messages()[1].text.find("共发现： 30 个错误。"), std::string::npos);
   EXPECT_EQ(processEnds, 1);
   EXPECT_TRUE(main->window().closed());

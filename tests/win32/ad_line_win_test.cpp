@@ -21,6 +21,7 @@
 #include "app/ad_line.h"
 #include "app/form_repair.h"
 #include "app/form_scanner.h"
+#include "app/main_window.h"
 #include "app/scan_window.h"
 #include "controls/win32/command_factory_win.h"
 #include "platform/memory/memory_shell.h"
@@ -469,53 +470,67 @@ TEST_F(AdLineWindowTest, NoServerHoldsTheWindow) {
   struct Case {
     const char* name;
     std::string site;
+    bool hangs;
   } cases[] = {
-      {"status line and headers a byte every 2 s", trickling.site()},
-      {"accepts and never answers", silent.site()},
-      {"a host name that does not resolve", "http://tarnwick-no-such-host.invalid"},
+      {"status line and headers a byte every 2 s", trickling.site(), true},
+      {"accepts and never answers", silent.site(), true},
+      {"a host name that does not resolve", "http://tarnwick-no-such-host.invalid", false},
   };
   const auto http = makeWin32HttpClient(kHttpAgent);
   MemoryShell shell;
   RelocatedSystemInfo system(platform_.ports().system, appFolder_);
   Ports& real = platform_.ports();
   Ports ports{real.registry, real.files, real.profile, system, real.codePage};
+  // What closing the window costs here with no request at all (under Wine without a window
+  // manager, the unmapping of a top-level window waits a while for one).
+  double baseline = 0;
+  {
+    MainWindow idle(*forms_, ports, shell, *http, [] {});
+    idle.window().show();
+    pump(300);
+    const auto closing = Clock::now();
+    idle.window().close();
+    baseline = secondsSince(closing);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(WriteIniString(ports.profile, appFolder_ + "\\ro.ini", kSectionSettings, kKeyWebSite, c.site));
-    window_ = forms_->loadWindow(kFormScannerDefinition);
-    line_ = std::make_unique<AdLine>(*forms_, *window_, ports, *http, shell);
-    auto& ad = window_->get<forms::Label>("LabelAd");
-    ad.setVisible(false);  // as the main window's load leaves it
-    // Ticks far more often than the window's own 5 s, so the test sees many fall while a
-    // request is in flight.
-    window_->get<forms::Timer>("TimerAd").setInterval(100);
-    auto& button = window_->get<forms::Button>("CommandScanNow");
-    int clicks = 0;
-    button.onClick = [&] { ++clicks; };
-    window_->show();
-    ASSERT_TRUE(pumpUntil([&] { return line_->fetching(); }, 2000));
-    const POINT centre = testing::centreOf(dynamic_cast<forms::Win32Node&>(button).hwnd());
+    auto main = std::make_unique<MainWindow>(*forms_, ports, shell, *http, [] {});
+    forms::Window& w = main->window();
+    // Ticks far more often than the window's own 5 s, so many fall while a request is in flight.
+    w.get<forms::Timer>("TimerAd").setInterval(100);
+    w.show();
+    ASSERT_TRUE(pumpUntil([&] { return main->adLine().fetching(); }, 2000));
+    const HWND hwnd = dynamic_cast<forms::Win32Node&>(w).hwnd();
+    // A user clicks the page selectors, restore and scan in turn, while the request hangs.
+    auto& restorePage = w.get<forms::Panel>("Picture4");
     double slowest = 0;
     for (int i = 0; i < 6; ++i) {
-      const int before = clicks;
-      testing::sendMouseMove(centre);
+      const bool toRestore = i % 2 == 0;
+      const POINT at = testing::inWindow(hwnd, 100, (toRestore ? 169 : 134) + 18);
+      SetCursorPos(at.x, at.y);
+      testing::sendMouseButton(MOUSEEVENTF_MOVE);  // a zero move, so the window hears of it
+      pump(60);
       testing::sendMouseButton(MOUSEEVENTF_LEFTDOWN);
       testing::sendMouseButton(MOUSEEVENTF_LEFTUP);
       const auto sent = Clock::now();
-      ASSERT_TRUE(pumpUntil([&] { return clicks > before; }, 5000)) << "click " << i;
+      ASSERT_TRUE(pumpUntil([&] { return restorePage.visible() == toRestore; }, 5000)) << "click " << i;
       slowest = std::max(slowest, secondsSince(sent));
       pump(300);
     }
     std::printf("[ info     ] %s: slowest click answered in %.0f ms\n", c.name, slowest * 1000);
     EXPECT_LT(slowest, 0.1);
-    EXPECT_FALSE(ad.visible());
-    EXPECT_TRUE(line_->fetching());  // still the one request: the ticks started no other
+    EXPECT_FALSE(w.get<forms::Label>("LabelAd").visible());
+    // A request that hangs is still in flight: it held nothing, and the ticks start no other.
+    if (c.hangs) EXPECT_TRUE(main->adLine().fetching());
 
+    // Closed with a request in flight: nothing waits for it.
     const auto closing = Clock::now();
-    line_.reset();
-    window_->close();
-    window_.reset();
-    EXPECT_LT(secondsSince(closing), 0.1);
+    w.close();
+    main.reset();
+    const double took = secondsSince(closing);
+    std::printf("[ info     ] closed in %.0f ms (%.0f ms with no request)\n", took * 1000, baseline * 1000);
+    EXPECT_LT(took, baseline + 0.1);
   }
   // Late answers of the closed windows' requests are dropped; nothing is left to reach them.
   pump(200);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "app/cli.h"
@@ -98,33 +99,40 @@ class Win32BackupFiles : public ::testing::Test {
 };
 
 TEST_F(Win32BackupFiles, AFileThatCannotBeReadWholeIsNotRestored) {
-  // A backup longer than one read, whose middle another handle holds locked: the first read
-  // succeeds, a later one fails, as a failing disk or a network folder would.
-  std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + base_ + "]\r\n";
-  for (int i = 0; i < 2000; ++i) text += "\"v" + std::to_string(i) + "\"=\"C:\\\\Gone\\\\x.exe\"\r\n";
-  ASSERT_GT(text.size(), 40000u);
-  const std::string path = folder() + "\\Backup (cut).reg";
-  ASSERT_EQ(files().writeFile(path, text), FileStatus::Ok);
-  HANDLE holder = CreateFileW(toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  OVERLAPPED at{};
-  at.Offset = 30000;
-  ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 100, 0, &at));
+  // A source that fails part-way, as a failing disk or a dropped network folder does: a pipe
+  // whose writer hands over the first lines of a backup and then goes. What arrived is a valid
+  // file by itself, so only the failed read can tell it is not the whole backup.
+  std::string head = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + base_ + "]\r\n";
+  for (int i = 0; i < 1000; ++i) head += "\"v" + std::to_string(i) + "\"=\"C:\\\\Gone\\\\x.exe\"\r\n";
+  ASSERT_GT(head.size(), 16384u);  // more than one read
+  const std::wstring pipe = L"\\\\.\\pipe\\TarnwickCut" + std::to_wstring(GetCurrentProcessId());
+  auto serve = [&] {
+    HANDLE server = CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                     static_cast<DWORD>(head.size()), 0, 0, nullptr);
+    EXPECT_NE(server, INVALID_HANDLE_VALUE);
+    return std::thread([server, &head] {
+      ConnectNamedPipe(server, nullptr);
+      DWORD written = 0;
+      WriteFile(server, head.data(), static_cast<DWORD>(head.size()), &written, nullptr);
+      FlushFileBuffers(server);  // the reader has it all; then the writer goes
+      CloseHandle(server);
+    });
+  };
+  const std::string path = fromWide(pipe);
 
+  std::thread writer = serve();
   std::string bytes = "stale";
   EXPECT_NE(files().readFile(path, bytes), FileStatus::Ok);
   EXPECT_TRUE(bytes.empty());
+  writer.join();
+
+  writer = serve();
   const ImportReport report = ImportRegBackup(platform_.ports(), path);
+  writer.join();
   EXPECT_EQ(report.status, ImportStatus::Unreadable);
   RegKey key;
   EXPECT_EQ(platform_.ports().registry.openKey(kHkeyCurrentUser, utf8ToUtf16(base_), RegAccess::Read, key),
             RegStatus::NotFound);
-
-  UnlockFileEx(holder, 0, 100, 0, &at);
-  CloseHandle(holder);
-  EXPECT_EQ(files().readFile(path, bytes), FileStatus::Ok);
-  EXPECT_EQ(bytes, text);
 }
 
 TEST_F(Win32BackupFiles, CreateNewRefusesWhateverIsAtThePath) {

@@ -525,7 +525,8 @@ struct BoxAnswer {
   static inline std::wstring text;
   static inline bool found = false;
   static void CALLBACK answer(HWND, UINT, UINT_PTR id, DWORD) {
-    HWND box = FindWindowW(L"#32770", L"Tarnwick");
+    // Titled with the caption of the window that shows it.
+    HWND box = FindWindowW(L"#32770", L"Tarnwick forms test");
     if (!box) return;
     found = true;
     wchar_t buffer[256] = {};
@@ -536,7 +537,7 @@ struct BoxAnswer {
   }
 };
 
-TEST_F(FormsWinTest, MessageBoxesAreTitledTarnwickAndReturnTheAnswer) {
+TEST_F(FormsWinTest, MessageBoxesAreTitledWithTheWindowsCaptionAndReturnTheAnswer) {
   struct Case {
     MessageButtons buttons;
     int command;

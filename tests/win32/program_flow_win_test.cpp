@@ -226,5 +226,51 @@ TEST_F(Win32ProgramFlow, AUserScansRepairsRestoresAndLeaves) {
   EXPECT_EQ(code, 0u);
 }
 
+// Task Manager's "End task" and a session ending post WM_CLOSE to the main window, also while
+// the scan window scans: the walk on the stack must not lose its windows. The request is
+// refused as the scan window's own exit button is; once the scan is over it ends the program.
+TEST_F(Win32ProgramFlow, ACloseAskedForDuringAScanWaitsForIt) {
+  ASSERT_TRUE(std::filesystem::exists(program_)) << program_.string();
+  std::filesystem::copy_file(program_, folder_ / L"tarnwick.exe");
+  // Enough keys that the scan is still running when the request comes.
+  {
+    RegKey key;
+    for (int i = 0; i < 3000; ++i) {
+      ASSERT_EQ(registry().createKey(kHkeyCurrentUser, base_ + u"\\K" + utf8ToUtf16(std::to_string(i)), key),
+                RegStatus::Ok);
+    }
+  }
+  set(u"One", kRegSz, textToUtf16leBytes(u"C:\\TarnwickMissing\\one.exe", true));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  std::wstring command = L"\"" + (folder_ / L"tarnwick.exe").wstring() + L"\"";
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             folder_.wstring().c_str(), &startup, &process_));
+  const DWORD pid = process_.dwProcessId;
+  HWND main = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (main = topLevel(pid, false)) != nullptr; }));
+  Sleep(500);
+  clickAt(centreOf(child(main, L"立刻扫描")));
+  HWND scan = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (scan = topLevel(pid, true)) != nullptr; }));
+  HWND stop = child(scan, L"停止");
+  ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(stop) != FALSE; }, 10000)) << "the scan did not start";
+
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(fromWide(answer(pid, IDOK, 20000)), "请停止扫描后再退出。");
+  EXPECT_TRUE(IsWindow(main));
+  EXPECT_TRUE(IsWindow(scan));
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  // The scan runs on to its summary; then the same request closes both windows and the program.
+  const std::wstring summary = answer(pid);
+  EXPECT_EQ(summary.rfind(L"扫描结果：", 0), 0u) << fromWide(summary);
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(process_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+}
+
 }  // namespace
 }  // namespace tarnwick
