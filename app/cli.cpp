@@ -76,9 +76,10 @@ int runScan(const std::vector<std::string>& options, Ports& ports, Console& cons
     return kExitScanFailed;
   }
   printFindings(session.findings(), json, console);
-  char summary[160];
-  std::snprintf(summary, sizeof summary, "%s %zu 个错误。 (%llu keys, %.1f s)\n", "扫描结束。",
-                session.findings().size(), static_cast<unsigned long long>(session.keysWalked()),
+  char summary[200];
+  std::snprintf(summary, sizeof summary, "%s %zu 个错误。 (%llu keys, %llu skipped as aliases, %.1f s)\n",
+                "扫描结束。", session.findings().size(), static_cast<unsigned long long>(session.keysWalked()),
+                static_cast<unsigned long long>(session.keysSkippedAsAliases()),
                 ports.system.monotonicSeconds() - started);
   console.err(summary);
   return kExitOk;

@@ -94,9 +94,23 @@ class RegKey {
   std::uintptr_t handle_ = 0;
 };
 
+// A place in the registry as a root of the table and a path below it.
+struct RegPlace {
+  RootKey root = 0;
+  std::u16string path;
+  bool operator==(const RegPlace&) const = default;
+};
+
 class Registry {
  public:
   virtual ~Registry() = default;
+
+  // Where a root is a view of keys that live below another root of the table, those places:
+  // HKEY_CURRENT_USER is HKEY_USERS\<the user's SID>; HKEY_CLASSES_ROOT shows
+  // HKEY_LOCAL_MACHINE\SOFTWARE\Classes (and, where the system joins them in, the user's
+  // classes below HKEY_USERS); HKEY_CURRENT_CONFIG is a key below HKEY_LOCAL_MACHINE\SYSTEM.
+  // Empty for a root that is a place of its own, or that the platform cannot place.
+  virtual std::vector<RegPlace> rootPlaces(RootKey root) = 0;
 
   // Names are counted: a NUL inside a key path or value name is part of the name, never its end.
   //

@@ -1,6 +1,8 @@
 #include "scan/reg_search.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <exception>
 #include <new>
 #include <vector>
@@ -122,6 +124,7 @@ bool cRegSearch::DoSearch() {
   if (running_) return false;
   running_ = true;
   failureText_.clear();
+  keysSkipped_ = 0;
   prepareMatch();
   struct Idle {
     bool& flag;
@@ -144,13 +147,47 @@ bool cRegSearch::DoSearch() {
                  (searchFlags_ & (kSearchValueNames | kSearchValueData)) != 0);
       }
     } else {
+      constexpr size_t kRoots = std::size(kRootKeyTable);
+      std::vector<std::vector<RegPlace>> places(kRoots);
+      if (skipAliases_) {
+        for (size_t i = 0; i < kRoots; ++i) places[i] = registry_.rootPlaces(kRootKeyTable[i].handle);
+      }
+      std::vector<bool> walked(kRoots, false);
+      auto walkedRoot = [&](RootKey root) {
+        for (size_t j = 0; j < kRoots; ++j) {
+          if (walked[j] && kRootKeyTable[j].handle == root) return true;
+        }
+        return false;
+      };
       bool first = true;
-      for (const auto& entry : kRootKeyTable) {
+      for (size_t i = 0; i < kRoots; ++i) {
+        const auto& entry = kRootKeyTable[i];
         if (!first && stopCode_ != 0) break;
         first = false;
         if (stopCode_ != 0) continue;
+        skipHere_.clear();
+        if (skipAliases_) {
+          // A view whose every key an earlier root has read is not read again.
+          if (!places[i].empty() &&
+              std::all_of(places[i].begin(), places[i].end(), [&](const RegPlace& p) { return walkedRoot(p.root); })) {
+            ++keysSkipped_;
+            continue;
+          }
+          // Below this root: where earlier views live.
+          for (size_t j = 0; j < i; ++j) {
+            if (!walked[j]) continue;
+            for (const RegPlace& p : places[j]) {
+              if (p.root != entry.handle) continue;
+              std::u16string folded = p.path;
+              for (char16_t& c : folded) c = static_cast<char16_t>(simpleUpper(c));
+              skipHere_.push_back(std::move(folded));
+            }
+          }
+        }
+        walked[i] = true;
         walkRoot(entry.handle, entry.name, false);
       }
+      skipHere_.clear();
     }
   } catch (...) {
     failWithCurrentException();
@@ -159,6 +196,16 @@ bool cRegSearch::DoSearch() {
   owner_.SearchFinished(reason);
   stopCode_ = 0;
   return true;
+}
+
+bool cRegSearch::skipped(std::u16string_view path) const {
+  for (const std::u16string& place : skipHere_) {
+    if (place.size() != path.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < path.size() && same; ++i) same = simpleUpper(path[i]) == place[i];
+    if (same) return true;
+  }
+  return false;
 }
 
 void cRegSearch::failWithCurrentException() noexcept {
@@ -216,6 +263,10 @@ void cRegSearch::searchKeys(RegKey start, RootKey root, const std::string& rootN
         pathText_.push_back('\\');
       }
       path16_ += name;
+      if (!skipHere_.empty() && stopCode_ == 0 && skipped(path16_)) {
+        ++keysSkipped_;  // read through an earlier root: neither announced, tested nor walked
+        continue;
+      }
       pathText_ += displayText(name);
       if (stopCode_ == 0) owner_.SearchKeyChanged(rootName + "\\" + pathText_);
       if (matchUtf16(name)) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/registry.h"
@@ -89,6 +90,17 @@ class cRegSearch {
 
   bool IsMatch(std::string_view text) const;
 
+  // An all-roots walk that reads each key once where roots are views of each other (see
+  // Registry::rootPlaces): a key already walked through an earlier root of the table is not
+  // walked again below another, and a view all of whose keys an earlier root has walked is not
+  // walked at all. The first root of the table to reach a key lists it: the classes under
+  // HKEY_CLASSES_ROOT, the user's keys under HKEY_CURRENT_USER, the current hardware profile
+  // under HKEY_LOCAL_MACHINE. Off (the default): every root is walked whole, as its name shows.
+  void setSkipAliases(bool skip) { skipAliases_ = skip; }
+  // Keys the last walk did not read because another root had reached them (each skipped subtree
+  // counts as its top key).
+  uint64_t keysSkippedAsAliases() const { return keysSkipped_; }
+
  private:
   // Walks the tree below an open key with a stack of open levels instead of recursion, so no
   // depth the registry can hold exhausts the thread's stack.
@@ -117,6 +129,11 @@ class cRegSearch {
   int32_t searchFlags_ = 0;
   int32_t stopCode_ = 0;
   std::string failureText_;
+  bool skipAliases_ = false;
+  uint64_t keysSkipped_ = 0;
+  // Below the root being walked: the paths (upper-cased) of keys another root has reached.
+  std::vector<std::u16string> skipHere_;
+  bool skipped(std::u16string_view path) const;
   bool running_ = false;
   bool asciiContains_ = false;  // contains rule with an ASCII search text: the fast path
   bool binaryCanMatch_ = true;

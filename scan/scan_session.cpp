@@ -5,7 +5,11 @@
 namespace tarnwick {
 
 ScanSession::ScanSession(Ports& ports, ScanObserver& observer)
-    : ports_(ports), observer_(observer), engine_(ports.registry, ports.codePage, *this) {}
+    : ports_(ports), observer_(observer), engine_(ports.registry, ports.codePage, *this) {
+  // Each value once: a key that two roots reach (HKEY_CURRENT_USER and HKEY_USERS\<SID>, the
+  // classes) is listed, counted and repaired once, not once per name.
+  engine_.setSkipAliases(true);
+}
 
 void ScanSession::loadHistory() {
   history_.clear();

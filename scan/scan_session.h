@@ -56,6 +56,8 @@ class ScanSession final : private RegSearchEvents {
   // The words of the failure that ended the last walk, when it failed and had some.
   const std::string& failureText() const { return engine_.failureText(); }
   uint64_t keysWalked() const { return keysWalked_; }
+  // Keys not read again because another root had reached them (see cRegSearch::setSkipAliases).
+  uint64_t keysSkippedAsAliases() const { return engine_.keysSkippedAsAliases(); }
   uint64_t reportsJudged() const { return reportsJudged_; }
   uint64_t existenceLookups() const { return judge_ ? judge_->existenceLookups() : 0; }
   size_t historySize() const { return history_.size(); }

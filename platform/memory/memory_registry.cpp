@@ -18,6 +18,7 @@ struct MemoryRegistry::Node {
   bool link = false;
   RootKey linkRoot = 0;
   std::u16string linkPath;
+  Node* aliasOf = nullptr;  // a root that is a view of this key
   std::vector<std::unique_ptr<Node>> children;  // ordered by `folded`
   std::vector<RegValueEntry> values;             // in creation order
   std::vector<std::u16string> foldedValueNames;
@@ -55,6 +56,7 @@ MemoryRegistry::MemoryRegistry() {
     node->present = entry.handle != kHkeyDynData;
     roots_.push_back(std::move(node));
   }
+  places_.resize(roots_.size());
 }
 
 MemoryRegistry::~MemoryRegistry() = default;
@@ -62,7 +64,29 @@ MemoryRegistry::~MemoryRegistry() = default;
 MemoryRegistry::Node* MemoryRegistry::rootNode(RootKey root) const {
   if (root < kHkeyClassesRoot || root > kHkeyDynData) return nullptr;
   Node* n = roots_[root - kHkeyClassesRoot].get();
-  return n->present ? n : nullptr;
+  if (!n->present) return nullptr;
+  return n->aliasOf != nullptr ? n->aliasOf : n;
+}
+
+// The keys of a root whether or not the platform has it (the helpers below fill absent roots too).
+MemoryRegistry::Node* MemoryRegistry::top(RootKey root) const {
+  Node* n = roots_[root - kHkeyClassesRoot].get();
+  return n->aliasOf != nullptr ? n->aliasOf : n;
+}
+
+void MemoryRegistry::aliasRoot(RootKey root, RootKey targetRoot, std::u16string_view targetPath) {
+  Node* target = createPath(top(targetRoot), targetPath);
+  roots_[root - kHkeyClassesRoot]->aliasOf = target;
+  addRootPlace(root, RegPlace{targetRoot, std::u16string(targetPath)});
+}
+
+void MemoryRegistry::addRootPlace(RootKey root, RegPlace place) {
+  places_[root - kHkeyClassesRoot].push_back(std::move(place));
+}
+
+std::vector<RegPlace> MemoryRegistry::rootPlaces(RootKey root) {
+  if (root < kHkeyClassesRoot || root > kHkeyDynData) return {};
+  return places_[root - kHkeyClassesRoot];
 }
 
 // The key a link leads to; a chain of links is followed a bounded number of times, as the real
@@ -261,13 +285,13 @@ RegStatus MemoryRegistry::deleteKeyTree(RootKey root, std::u16string_view path) 
 }
 
 void MemoryRegistry::addKey(RootKey root, std::string_view path) {
-  Node* r = roots_[root - kHkeyClassesRoot].get();
+  Node* r = top(root);
   createPath(r, utf8ToUtf16(path));
 }
 
 void MemoryRegistry::setRaw(RootKey root, std::string_view path, std::string_view name,
                             uint32_t type, std::vector<uint8_t> data) {
-  Node* n = createPath(roots_[root - kHkeyClassesRoot].get(), utf8ToUtf16(path));
+  Node* n = createPath(top(root), utf8ToUtf16(path));
   assert(n != nullptr);
   RegKey handle(this, reinterpret_cast<std::uintptr_t>(n) | 1);
   ++counts_.opens;
@@ -287,7 +311,7 @@ bool MemoryRegistry::hasValue(RootKey root, std::string_view path, std::string_v
 }
 
 void MemoryRegistry::setRaw(const ValueIdentity& id, uint32_t type, std::vector<uint8_t> data) {
-  Node* n = createPath(roots_[id.root - kHkeyClassesRoot].get(), id.keyPath);
+  Node* n = createPath(top(id.root), id.keyPath);
   assert(n != nullptr);
   RegKey handle(this, reinterpret_cast<std::uintptr_t>(n) | 1);
   ++counts_.opens;
@@ -303,7 +327,7 @@ bool MemoryRegistry::hasValue(const ValueIdentity& id) {
 
 void MemoryRegistry::addLink(RootKey root, std::u16string_view path, RootKey targetRoot,
                              std::u16string_view targetPath) {
-  Node* n = createPath(roots_[root - kHkeyClassesRoot].get(), path);
+  Node* n = createPath(top(root), path);
   assert(n != nullptr && n->children.empty());
   n->link = true;
   n->linkRoot = targetRoot;
@@ -317,7 +341,7 @@ void MemoryRegistry::addLink(RootKey root, std::u16string_view path, RootKey tar
 }
 
 void MemoryRegistry::denyAccess(RootKey root, std::string_view path, RegAccess access) {
-  Node* n = createPath(roots_[root - kHkeyClassesRoot].get(), utf8ToUtf16(path));
+  Node* n = createPath(top(root), utf8ToUtf16(path));
   (access == RegAccess::Read ? n->denyRead : n->denyWrite) = true;
 }
 
@@ -341,7 +365,7 @@ RegFile MemoryRegistry::exportRoot(RootKey root, RegFileForm form) const {
     const Node* node;
     std::string path;
   };
-  const Node* r = roots_[root - kHkeyClassesRoot].get();
+  const Node* r = top(root);
   std::vector<Item> stack{{r, utf16ToUtf8(r->name)}};
   while (!stack.empty()) {
     Item item = std::move(stack.back());

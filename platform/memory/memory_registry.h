@@ -46,6 +46,7 @@ class MemoryRegistry final : public Registry {
   RegStatus setValue(const RegKey& key, std::u16string_view name, uint32_t type,
                      std::span<const uint8_t> data) override;
   RegStatus deleteKeyTree(RootKey root, std::u16string_view path) override;
+  std::vector<RegPlace> rootPlaces(RootKey root) override;
 
   // Test helpers, UTF-8 paths below a root.
   void setString(RootKey root, std::string_view path, std::string_view name,
@@ -63,6 +64,12 @@ class MemoryRegistry final : public Registry {
                std::u16string_view targetPath);
   // Opening the key (not its subkeys) with this access answers AccessDenied from now on.
   void denyAccess(RootKey root, std::string_view path, RegAccess access);
+  // Makes `root` a view of targetRoot\targetPath (created if absent), as HKEY_CURRENT_USER is of
+  // HKEY_USERS\<SID>: both names reach the same keys, and rootPlaces tells it.
+  void aliasRoot(RootKey root, RootKey targetRoot, std::u16string_view targetPath);
+  // One more place a root shows without the content being joined here (the user's classes that
+  // Windows joins into HKEY_CLASSES_ROOT).
+  void addRootPlace(RootKey root, RegPlace place);
   // A root the platform does not have (HKEY_DYN_DATA on NT): opening it fails.
   void setRootPresent(RootKey root, bool present);
 
@@ -79,6 +86,7 @@ class MemoryRegistry final : public Registry {
  private:
   struct Node;
   Node* rootNode(RootKey root) const;
+  Node* top(RootKey root) const;
   Node* findPath(Node* from, std::u16string_view path) const;
   Node* follow(Node* node) const;
   Node* createPath(Node* from, std::u16string_view path);
@@ -88,6 +96,7 @@ class MemoryRegistry final : public Registry {
   RegStatus grant(Node* node, RegAccess access, RegKey& out);
 
   std::vector<std::unique_ptr<Node>> roots_;
+  std::vector<std::vector<RegPlace>> places_;  // per root, as rootPlaces tells them
   std::vector<std::unique_ptr<Node>> removed_;  // keeps removed keys alive for open handles
   RegistryCallCounts counts_;
 };

@@ -2,6 +2,10 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/text.h"
 
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_win.h"
@@ -16,6 +20,7 @@ NTSTATUS NTAPI NtQueryValueKey(HANDLE key, PUNICODE_STRING name, int infoClass, 
 NTSTATUS NTAPI NtDeleteValueKey(HANDLE key, PUNICODE_STRING name);
 NTSTATUS NTAPI NtSetValueKey(HANDLE key, PUNICODE_STRING name, ULONG titleIndex, ULONG type,
                              PVOID data, ULONG size);
+NTSTATUS NTAPI NtQueryKey(HANDLE key, int infoClass, PVOID info, ULONG length, PULONG resultLength);
 }
 
 namespace tarnwick {
@@ -152,6 +157,74 @@ RegStatus onRealHandle(HKEY key, RegAccess access, F&& call) {
   return status;
 }
 
+// ---- Where a root lives ----
+
+// The kernel's name of an open key ("\REGISTRY\USER\S-1-5-21-...\Software"); empty if unknown.
+std::u16string kernelName(HANDLE key) {
+  std::vector<unsigned char> info(4096);
+  ULONG got = 0;
+  if (NtQueryKey(key, 3 /* KeyNameInformation */, info.data(), static_cast<ULONG>(info.size()), &got) < 0 ||
+      got < sizeof(ULONG)) {
+    return {};
+  }
+  ULONG bytes = 0;
+  memcpy(&bytes, info.data(), sizeof bytes);
+  if (bytes > got - sizeof(ULONG)) return {};
+  std::u16string name(bytes / 2, u'\0');
+  memcpy(name.data(), info.data() + sizeof(ULONG), name.size() * 2);
+  return name;
+}
+
+bool startsWithFolded(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (simpleUpper(text[i]) != simpleUpper(prefix[i])) return false;
+  }
+  return true;
+}
+
+// A kernel name as a root of the table and a path; root 0 when it lies in neither hive root.
+RegPlace placeOf(std::u16string_view kernel) {
+  struct Hive {
+    std::u16string_view prefix;
+    RootKey root;
+  };
+  for (const Hive& h : {Hive{u"\\REGISTRY\\MACHINE", kHkeyLocalMachine}, Hive{u"\\REGISTRY\\USER", kHkeyUsers}}) {
+    if (!startsWithFolded(kernel, h.prefix)) continue;
+    std::u16string_view rest = kernel.substr(h.prefix.size());
+    if (!rest.empty() && rest.front() != u'\\') continue;
+    if (!rest.empty()) rest.remove_prefix(1);
+    return RegPlace{h.root, std::u16string(rest)};
+  }
+  return {};
+}
+
+// A name reached through link keys keeps the links' path (Wine names HKEY_CURRENT_CONFIG
+// "...\CurrentControlSet\...\Current"): each link on the way is replaced by where it points,
+// so the place is the one a walk of the hive meets.
+RegPlace withoutLinks(Registry& registry, RegPlace place) {
+  for (int hops = 0; hops < 16 && place.root != 0; ++hops) {
+    bool replaced = false;
+    for (size_t end = 0; end != std::u16string::npos && !replaced;) {
+      end = place.path.find(u'\\', end + 1);
+      const std::u16string prefix = place.path.substr(0, end);
+      RegKey key;
+      if (registry.openKey(place.root, prefix, RegAccess::Read, key) != RegStatus::Ok) break;
+      RegValue target;
+      if (registry.queryValue(key, u"SymbolicLinkValue", target) != RegStatus::Ok || target.type != REG_LINK) continue;
+      std::u16string kernel(target.data.size() / 2, u'\0');
+      memcpy(kernel.data(), target.data.data(), kernel.size() * 2);
+      RegPlace linked = placeOf(kernel);
+      if (linked.root == 0) return {};
+      if (end != std::u16string::npos) linked.path += place.path.substr(end);
+      place = std::move(linked);
+      replaced = true;
+    }
+    if (!replaced) return place;
+  }
+  return {};
+}
+
 class Win32Registry final : public Registry {
  public:
   Win32Registry() : name_(kNameChars, L'\0'), data_(kDataBytes) {}
@@ -168,6 +241,46 @@ class Win32Registry final : public Registry {
     out.reset();
     if (name.empty()) return RegStatus::NotFound;  // a subkey has a name; "" would reopen the parent
     return open(hkey(parent), name, access, out);
+  }
+
+  std::vector<RegPlace> rootPlaces(RootKey root) override {
+    std::vector<RegPlace> places;
+    auto add = [&](HANDLE key) {
+      if (key == nullptr) return;
+      RegPlace place = withoutLinks(*this, placeOf(kernelName(key)));
+      if (place.root != 0) places.push_back(std::move(place));
+    };
+    switch (root) {
+      case kHkeyCurrentUser:
+      case kHkeyCurrentConfig: {
+        const HANDLE real = openRealRoot(root, KEY_READ | kView);
+        add(real);
+        if (real) RegCloseKey(static_cast<HKEY>(real));
+        break;
+      }
+      case kHkeyClassesRoot: {
+        const HANDLE machine = openRealRoot(root, KEY_READ | kView);
+        add(machine);
+        if (machine) RegCloseKey(static_cast<HKEY>(machine));
+        // The user's classes are part of this view only where the system keeps them apart from
+        // the user's hive and joins them in (Windows: HKEY_USERS\<SID>_Classes); a classes key
+        // inside the user's own hive (Wine's) is walked there and nowhere else.
+        const std::vector<RegPlace> user = rootPlaces(kHkeyCurrentUser);
+        HKEY classes = nullptr;
+        if (!user.empty() &&
+            RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, KEY_READ | kView, &classes) == ERROR_SUCCESS) {
+          const RegPlace place = placeOf(kernelName(classes));
+          RegCloseKey(classes);
+          const RegPlace& hive = user.front();
+          const bool insideHive = place.root == hive.root && startsWithFolded(place.path, hive.path + u"\\");
+          if (place.root != 0 && !insideHive) places.push_back(place);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    return places;
   }
 
   RegStatus enumKey(const RegKey& key, uint32_t index, std::u16string& name) override {

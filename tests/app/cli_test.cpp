@@ -105,6 +105,7 @@ class BrokenRegistry final : public Registry {
   RegStatus createKey(RootKey r, std::u16string_view p, RegKey& out) override { return inner_.createKey(r, p, out); }
   RegStatus setValue(const RegKey& k, std::u16string_view n, uint32_t t, std::span<const uint8_t> d) override { return inner_.setValue(k, n, t, d); }
   RegStatus deleteKeyTree(RootKey r, std::u16string_view p) override { return inner_.deleteKeyTree(r, p); }
+  std::vector<RegPlace> rootPlaces(RootKey r) override { return inner_.rootPlaces(r); }
 
  protected:
   void closeKey(std::uintptr_t) noexcept override {}

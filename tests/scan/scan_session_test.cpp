@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/test_support.h"
 
 namespace tarnwick {
@@ -66,6 +68,85 @@ TEST(ScanSession, ThrottlesTheCurrentKeyToTenTimesASecond) {
   EXPECT_EQ(obs.shown, (std::vector<std::string>{"HKEY_CURRENT_USER\\K0", "HKEY_CURRENT_USER\\K2",
                                                  "HKEY_CURRENT_USER\\K4"}));
   EXPECT_EQ(session.keysWalked(), 5u);
+}
+
+// Roots that are views of one another: each physical value is listed once, under the first root
+// of the table that reaches it, and the keys another root has read are not read again. The
+// engine's own walk (no skipping) still lists every name, as its tests show.
+TEST(ScanSession, EachValueOnceWhereRootsAreViewsOfEachOther) {
+  const std::u16string sid = u"S-1-5-21-1";
+  struct Case {
+    const char* name;
+    std::function<void(MemoryRegistry&)> layout;
+    std::vector<std::string> rows;  // root|key
+    uint64_t skipped;
+  };
+  const Case cases[] = {
+      {"the user's keys under HKEY_CURRENT_USER and HKEY_USERS\\<SID>",
+       [&](MemoryRegistry& r) {
+         r.aliasRoot(kHkeyCurrentUser, kHkeyUsers, sid);
+         r.setString(kHkeyCurrentUser, "Software\\A", "v", "C:\\Gone\\a.exe");
+       },
+       {"HKEY_CURRENT_USER|Software\\A\\v"},
+       1},
+      {"the machine classes under HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes",
+       [&](MemoryRegistry& r) {
+         r.aliasRoot(kHkeyClassesRoot, kHkeyLocalMachine, u"SOFTWARE\\Classes");
+         r.setString(kHkeyLocalMachine, "Software\\Classes\\CLSID\\{1}", "", "C:\\Gone\\c.dll");
+         r.setString(kHkeyLocalMachine, "Software\\Other", "v", "C:\\Gone\\o.exe");
+       },
+       {"HKEY_CLASSES_ROOT|CLSID\\{1}\\", "HKEY_LOCAL_MACHINE|SOFTWARE\\Other\\v"},  // the name as first made
+       1},
+      {"a user classes key seen through HKEY_CLASSES_ROOT, HKEY_USERS and a link of HKEY_CURRENT_USER",
+       [&](MemoryRegistry& r) {
+         r.aliasRoot(kHkeyCurrentUser, kHkeyUsers, sid);
+         r.aliasRoot(kHkeyClassesRoot, kHkeyUsers, sid + u"_Classes");
+         r.setString(kHkeyUsers, "S-1-5-21-1_Classes\\.xyz", "", "C:\\Gone\\x.exe");
+         r.addKey(kHkeyUsers, "S-1-5-21-1\\Software");
+         r.addLink(kHkeyCurrentUser, u"Software\\Classes", kHkeyUsers, sid + u"_Classes");
+       },
+       {"HKEY_CLASSES_ROOT|.xyz\\"},
+       2},
+      {"the current hardware profile under HKEY_LOCAL_MACHINE and HKEY_CURRENT_CONFIG",
+       [&](MemoryRegistry& r) {
+         r.aliasRoot(kHkeyCurrentConfig, kHkeyLocalMachine, u"SYSTEM\\ControlSet001\\Hardware Profiles\\0001");
+         r.setString(kHkeyCurrentConfig, "Software\\Fonts", "f", "C:\\Gone\\f.fon.exe");
+       },
+       {"HKEY_LOCAL_MACHINE|SYSTEM\\ControlSet001\\Hardware Profiles\\0001\\Software\\Fonts\\f"},
+       1},
+      {"another user's hive stays under HKEY_USERS",
+       [&](MemoryRegistry& r) {
+         r.aliasRoot(kHkeyCurrentUser, kHkeyUsers, sid);
+         r.setString(kHkeyUsers, "S-1-5-21-2\\Software\\B", "v", "C:\\Gone\\b.exe");
+       },
+       {"HKEY_USERS|S-1-5-21-2\\Software\\B\\v"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortableWorld world;
+    c.layout(world.registry);
+    Observer obs;
+    ScanSession session(world.ports(), obs);
+    ASSERT_EQ(session.start(), ScanStart::Started);
+    std::vector<std::string> rows;
+    for (const auto& f : session.findings()) rows.push_back(f.root + "|" + f.key);
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(session.keysSkippedAsAliases(), c.skipped);
+
+    // The engine's own walk reads every name, so it reads more keys and lists the aliases again.
+    struct Count final : RegSearchEvents {
+      void SearchFound(const std::string&, const std::string&, const std::string&, int32_t, const FoundDetail&) override {}
+      void SearchFinished(int32_t) override {}
+      void SearchKeyChanged(const std::string&) override { ++keys; }
+      uint64_t keys = 0;
+    } raw;
+    cRegSearch engine(world.registry, world.codePage, raw);
+    engine.setSearchFlags(kSearchValueNames | kSearchValueData);
+    engine.setSearchString("C:");
+    engine.DoSearch();
+    EXPECT_GT(raw.keys, session.keysWalked());
+  }
 }
 
 TEST(ScanSession, RefusesToScanWithoutASystemDrive) {

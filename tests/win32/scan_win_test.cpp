@@ -9,9 +9,11 @@
 #include "platform/text.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_win.h"
+#include "repair/repair.h"
 #include "repair/settings_store.h"
 #include "scan/detection.h"
 #include "scan/reg_search.h"
+#include "scan/scan_session.h"
 #include "support/profile_cases.h"
 
 namespace tarnwick {
@@ -83,6 +85,63 @@ TEST_F(Win32Scan, WalksRealKeysWithTheirEventsInOrder) {
 
 // Both builds walk the native view: a key written there is invisible to a 32-bit program's
 // redirected view of HKLM\Software, yet the walk finds it.
+// The roots that are views of others are placed where their keys live, and a value that
+// HKEY_CURRENT_USER and HKEY_USERS\<SID> both reach is listed once and deleted once.
+TEST_F(Win32Scan, AValueTwoRootsReachIsListedAndRepairedOnce) {
+  Registry& registry = platform_.ports().registry;
+  auto folded = [](std::u16string text) {
+    for (char16_t& c : text) c = static_cast<char16_t>(simpleUpper(c));
+    return text;
+  };
+  const std::vector<RegPlace> user = registry.rootPlaces(kHkeyCurrentUser);
+  ASSERT_EQ(user.size(), 1u);
+  EXPECT_EQ(user[0].root, kHkeyUsers);
+  EXPECT_EQ(user[0].path.rfind(u"S-1-5-", 0), 0u) << utf16ToUtf8(user[0].path);
+  const std::vector<RegPlace> classes = registry.rootPlaces(kHkeyClassesRoot);
+  ASSERT_FALSE(classes.empty());
+  EXPECT_EQ(classes[0].root, kHkeyLocalMachine);
+  EXPECT_EQ(folded(classes[0].path), u"SOFTWARE\\CLASSES");
+  // The current hardware profile is named by where it lives, not through the control set link.
+  const std::vector<RegPlace> config = registry.rootPlaces(kHkeyCurrentConfig);
+  ASSERT_EQ(config.size(), 1u);
+  EXPECT_EQ(config[0].root, kHkeyLocalMachine);
+  EXPECT_EQ(folded(config[0].path).find(u"CURRENTCONTROLSET"), std::u16string::npos) << utf16ToUtf8(config[0].path);
+  RegKey profile;
+  EXPECT_EQ(registry.openKey(config[0].root, config[0].path, RegAccess::Read, profile), RegStatus::Ok);
+
+  setText("", "v", "C:\\TarnwickMissing\\alias.exe");
+  ScanObserver quiet;
+  ScanSession session(platform_.ports(), quiet);
+  ASSERT_EQ(session.start(), ScanStart::Started);
+  ErrorList ours;
+  for (const Finding& f : session.findings()) {
+    if (f.key.find("TarnwickTest\\Scan" + std::to_string(GetCurrentProcessId())) != std::string::npos) ours.add(f);
+  }
+  ASSERT_EQ(ours.size(), 1u);
+  EXPECT_EQ(ours.row(0).root, "HKEY_CURRENT_USER");
+  EXPECT_GT(session.keysSkippedAsAliases(), 0u);
+
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, temp);
+  const std::string folder = fromWide(temp) + "TarnwickAlias" + std::to_string(GetCurrentProcessId());
+  std::filesystem::create_directories(std::filesystem::path(toWide(folder)));
+  RelocatedSystemInfo system(platform_.ports().system, folder);
+  Ports& real = platform_.ports();
+  Ports ports{real.registry, real.files, real.profile, system, real.codePage};
+  struct Quiet final : RepairObserver {
+    MessageAnswer showMessage(const Message&) override { return MessageAnswer::Ok; }
+  } answers;
+  Repair repair(ports, answers);
+  const RepairReport report = repair.run(ours, BackupChoice::Never);
+  EXPECT_EQ(report.repaired, 1u);
+  EXPECT_EQ(report.failed, 0u);
+  RegValue gone;
+  RegKey key;
+  ASSERT_EQ(registry.openKey(kHkeyCurrentUser, utf8ToUtf16(base_), RegAccess::Read, key), RegStatus::Ok);
+  EXPECT_EQ(registry.queryValue(key, u"v", gone), RegStatus::NotFound);
+  std::filesystem::remove_all(std::filesystem::path(toWide(folder)));
+}
+
 TEST_F(Win32Scan, WalksTheNativeViewFromEitherBuild) {
   const std::u16string path = u"Software\\TarnwickViewTest";
   Registry& reg = platform_.ports().registry;
