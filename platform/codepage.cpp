@@ -13,6 +13,10 @@ constexpr char16_t kCp1252High[32] = {
 
 int cp1252Byte(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  // The five undefined bytes read as the control characters of the same number (as Windows
+  // reads them), so those characters must write back as those bytes: a narrow file read and
+  // written again is the same file.
+  if (c >= 0x80 && c <= 0x9F && kCp1252High[c - 0x80] == 0) return static_cast<int>(c);
   for (int i = 0; i < 32; ++i) {
     if (kCp1252High[i] != 0 && kCp1252High[i] == c) return 0x80 + i;
   }

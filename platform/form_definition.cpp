@@ -221,6 +221,11 @@ class LineReader {
 
 }  // namespace
 
+// Far more than any window needs (ours nest three deep). The control tree is freed, compared
+// and written by recursion, so a definition nested a hundred thousand deep would overflow the
+// stack; it is refused instead.
+constexpr size_t kMaxNesting = 64;
+
 FormControl parseFormDefinition(std::string_view text) {
   std::vector<std::string> lines = splitLines(text);
   std::vector<FormControl> stack;
@@ -242,6 +247,7 @@ FormControl parseFormDefinition(std::string_view text) {
       c.height = in.integer("the height");
       if (c.width < 0 || c.height < 0) in.fail("a size cannot be negative");
       if (!in.atEnd()) in.fail("unexpected text after the size");
+      if (stack.size() == kMaxNesting) in.fail("controls nested more than 64 deep");
       stack.push_back(std::move(c));
     } else if (equalsIgnoreCase(first, "end")) {
       if (!in.atEnd()) in.fail("unexpected text after \"end\"");

@@ -69,6 +69,16 @@ bool readCurrentState(Registry& registry, const RegFile& file, std::vector<Plann
   return true;
 }
 
+// Whether the value holds the file's type and bytes now, read afresh. A value that cannot be
+// read counts as different: the write that follows fails or makes it so.
+bool holdsNow(Registry& registry, const PlannedKey& planned, const PlannedValue& v) {
+  RegKey key;
+  if (registry.openKey(planned.root, planned.path, RegAccess::Read, key) != RegStatus::Ok) return false;
+  RegValue now;
+  return registry.queryValue(key, v.value->name, now) == RegStatus::Ok && now.type == v.value->type &&
+         now.data == v.value->data;
+}
+
 // Puts every written value back as it was, the last written first (a file may name a value
 // twice; undoing in reverse leaves what was there before the first write).
 void putBack(Registry& registry, std::vector<PlannedKey>& keys,
@@ -118,7 +128,12 @@ ImportReport ImportRegBackup(Ports& ports, const std::string& path) {
   std::vector<const PlannedValue*> written;
   std::set<std::string> created;  // upper-cased paths: a key may head more than one section
   for (const PlannedValue& v : values) {
-    if (v.unchanged()) {
+    // Until the first write the registry holds what was read ahead. After it, an earlier line
+    // may have written this very value (a file may name it twice, or its key in two spellings):
+    // judged by the stale reading, a later line that matches the old data would be skipped and
+    // leave the earlier line's data in place.
+    const bool unchanged = written.empty() ? v.unchanged() : holdsNow(registry, keys[v.key], v);
+    if (unchanged) {
       ++report.valuesUnchanged;
       continue;
     }

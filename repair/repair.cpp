@@ -34,6 +34,15 @@ std::string summaryText(const RepairReport& r, const ErrorList& list) {
   return s;
 }
 
+// Whether the first line appended to the log must start on a new line: a log that does not
+// end with a line end (cut short, or edited by hand) would glue the new text to its last line,
+// and neither would match a data text again.
+bool needsLineEndFirst(FileSystem& files, const std::string& path) {
+  std::string bytes;
+  if (files.readFile(path, bytes) != FileStatus::Ok || bytes.empty()) return false;
+  return bytes.back() != '\n' && bytes.back() != '\r';
+}
+
 }  // namespace
 
 RepairReport Repair::run(ErrorList& list, BackupChoice backup) {
@@ -71,6 +80,7 @@ RepairReport Repair::run(ErrorList& list, BackupChoice backup) {
   const std::string historyPath = appFilePath(ports_.system, "history.log");
   const size_t rows = list.size();
   std::string line;
+  bool lineEndFirst = needsLineEndFirst(ports_.files, historyPath);
   // The window's own handlers run during the yields; if one of them empties the list under the
   // loop, the loop ends rather than reading rows that are gone.
   for (size_t i = 0; i < rows && i < list.size(); ++i) {
@@ -103,8 +113,13 @@ RepairReport Repair::run(ErrorList& list, BackupChoice backup) {
     // that cannot be written does not undo the deletion; the user hears about it once.
     if (!loggable) {
       ++report.notLogged;
-    } else if (ports_.files.appendFile(historyPath, line) != FileStatus::Ok) {
-      report.historyFailed = true;
+    } else {
+      if (lineEndFirst) line.insert(0, "\r\n");
+      if (ports_.files.appendFile(historyPath, line) != FileStatus::Ok) {
+        report.historyFailed = true;
+      } else {
+        lineEndFirst = false;
+      }
     }
   }
 

@@ -9,7 +9,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 PACKAGES=(cmake ninja-build g++ mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
           wine wine64 wine32:i386 xvfb xauth googletest libgtest-dev libbenchmark-dev
-          fonts-wqy-microhei imagemagick x11-utils zip unzip xdotool python3)
+          fonts-wqy-microhei imagemagick x11-utils zip unzip xdotool python3
+          clang libclang-rt-14-dev llvm)
 
 log() { printf '== %s\n' "$*" >&2; }
 
@@ -38,6 +39,66 @@ configure_build() {
 }
 
 build_native() { configure_build native && ninja -C "$BUILD/native" "$@" >&2; }
+# The native build once more under clang with AddressSanitizer and UndefinedBehaviorSanitizer:
+# any report ends the program, so a fault cannot pass as a green test. -O1 and no NDEBUG keep
+# the asserts and readable stacks.
+SANITIZE_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -Wno-unknown-warning-option"
+build_asan() {
+  configure_build asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+    -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="$SANITIZE_FLAGS" &&
+    ninja -C "$BUILD/asan" -j2 "${@:-tarnwick_tests}" >&2
+}
+# How the sanitized programs run: leaks are faults too, and every report prints its stack.
+SANITIZE_ENV=(ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1
+              UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+
+# The fuzz targets (fuzz/): the whole tree under libFuzzer's coverage and both sanitizers, -O2
+# for speed with the asserts kept.
+FUZZ_TARGETS=(reg_file ad_answer profile_text text form_definition)
+build_fuzz() {
+  local flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -Wno-unknown-warning-option"
+  configure_build fuzz -DTARNWICK_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" &&
+    ninja -C "$BUILD/fuzz" -j2 fuzz_all >&2
+}
+
+# run_fuzz_target NAME SECONDS: fuzzes one target from its seeds (fuzz/corpus/NAME) and what
+# earlier runs found (build/fuzz/corpus/NAME), with its dictionary. A crash, leak, time-out or
+# running out of memory fails it and leaves the input in build/fuzz/crashes/NAME-*. The log is
+# build/fuzz/logs/NAME.log; prints one line of figures.
+run_fuzz_target() {
+  local name=$1 seconds=$2
+  local dir="$BUILD/fuzz"
+  mkdir -p "$dir/corpus/$name" "$dir/crashes" "$dir/logs"
+  local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+              -artifact_prefix="$dir/crashes/$name-")
+  [ -f "$TOP/fuzz/dict/$name.dict" ] && args+=(-dict="$TOP/fuzz/dict/$name.dict")
+  # The advertisement's body may be as long as the HTTP client lets through, plus the byte
+  # that chooses how the answer arrives.
+  [ "$name" = ad_answer ] && args+=(-max_len=65537)
+  local log="$dir/logs/$name.log" rc
+  "$dir/fuzz/fuzz_$name" "${args[@]}" "$dir/corpus/$name" "$TOP/fuzz/corpus/$name" >"$log" 2>&1
+  rc=$?
+  local last execs cov ft corp
+  last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1)
+  execs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  cov=$(printf '%s\n' "$last" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+  ft=$(printf '%s\n' "$last" | sed -n 's/.* ft: \([0-9]*\).*/\1/p')
+  corp=$(printf '%s\n' "$last" | sed -n 's/.* corp: \([0-9]*\).*/\1/p')
+  local verdict=ok
+  if [ "$rc" -ne 0 ]; then
+    verdict="FAILED (exit $rc): $(ls -t "$dir/crashes/$name-"* 2>/dev/null | head -1)"
+    grep -E 'ERROR: |SUMMARY: |property broken|runtime error' "$log" | head -5 >&2
+  fi
+  printf '%s: %s s, %s exec/s, cov %s, ft %s, corpus %s, %s\n' "$name" "$seconds" "${execs:-?}" \
+    "${cov:-?}" "${ft:-?}" "${corp:-?}" "$verdict"
+  return "$rc"
+}
+
 build_w64() {
   configure_build w64 -DCMAKE_TOOLCHAIN_FILE="$TOP/cmake/mingw-x86_64.cmake" &&
     ninja -C "$BUILD/w64" "$@" >&2

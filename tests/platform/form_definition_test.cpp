@@ -84,6 +84,28 @@ TEST(FormDefinitionTest, BadInputNamesTheLine) {
   }
 }
 
+TEST(FormDefinitionTest, NestingBeyondSixtyFourLevelsIsRefusedNotOverflowed) {
+  // A definition nested 100,000 deep (fed to the fuzz target) overflowed the stack when
+  // the control tree was freed. 64 levels read and write back; one more is refused on its line.
+  auto nested = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "begin Form F 0 0 1 1\n";
+    for (int i = 0; i < depth; ++i) text += "end\n";
+    return text;
+  };
+  const FormControl deepest = parseFormDefinition(nested(64));
+  EXPECT_EQ(parseFormDefinition(writeFormDefinition(deepest)), deepest);
+  for (int depth : {65, 100000}) {
+    SCOPED_TRACE(depth);
+    try {
+      parseFormDefinition(nested(depth));
+      ADD_FAILURE() << "accepted";
+    } catch (const FormError& e) {
+      EXPECT_EQ(e.line(), 65) << e.what();
+    }
+  }
+}
+
 TEST(FormDefinitionTest, TypedReadsRefuseOtherTypes) {
   PropertyBag bag;
   bag.set("Enabled", std::string("yes"));

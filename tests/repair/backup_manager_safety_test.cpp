@@ -256,6 +256,27 @@ TEST_F(Import, TheSameBytesUnderAnotherTypeAreWritten) {
             "注册表未作任何修改。");
 }
 
+TEST_F(Import, AValueNamedTwiceEndsWithItsLastLineEveryTimeTheFileIsRestored) {
+  // Found by fuzzing: the second restore judged the later line by what the value held before
+  // the import, found it "unchanged" and skipped it after the earlier line had been written.
+  const std::string file =
+      "\r\n[HKEY_CURRENT_USER\\SoftwareNE\\Software\\Run]\r\n\"Updater\"=\"C:\\\\Demo\\\\up;date.exe\"\r\n"
+      "\r\n[HKEY_CURRENT_USER\\Softrawe\\Shell]\r\n"
+      "\"Paths\"=hex(7):43,3a,5c,61,2e,6f,63,78,00,43,3a,5c,62,2e,65,78\r\n"
+      "[HKEY_CURRENT_USER\\Softrawe\\Shell]\r\n"
+      "\"Paths\"=hex(7):43,3a,5c,61,2e,6f,63,78,00,43,3a,5c,62,2e,65,78,65,00,00,00\r\n"
+      "\"Flags\"=dword:00000001\r\n";
+  // The last line's 20 narrow bytes, as UTF-16.
+  const std::vector<uint8_t> last = textToUtf16leBytes(std::u16string(u"C:\\a.ocx\0C:\\b.exe\0\0\0", 20), false);
+  for (int time = 1; time <= 2; ++time) {
+    SCOPED_TRACE(time);
+    const ImportReport r = restore(file);
+    EXPECT_EQ(r.status, ImportStatus::Restored);
+    EXPECT_EQ(r.valuesRestored, 4u);
+    EXPECT_EQ(value("Softrawe\\Shell", "Paths").data, last);
+  }
+}
+
 TEST_F(Import, AValueThatCannotBeReadStopsTheRestoreBeforeAnyWrite) {
   world.registry.denyAccess(kHkeyCurrentUser, "Software\\Hidden", RegAccess::Read);
   const ImportReport r = restore(

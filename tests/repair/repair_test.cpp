@@ -217,6 +217,36 @@ TEST_F(RepairTest, AnUnwritableHistoryIsReportedOnceAndTheDeletionsStand) {
   EXPECT_EQ(fixedCount(), "4");
 }
 
+TEST(RepairHistory, ALogWithoutALineEndAtItsEndGetsEachTextOnALineOfItsOwn) {
+  // Found by fuzzing: a history.log whose last line had no line end got the first repaired text
+  // glued to that line, so the value, back again, was listed again. The fuzzer's ro.ini, history
+  // and value; then a log that ends with a lone CR, which already ends its line.
+  struct Case {
+    const char* history;
+    const char* expected;
+  } cases[] = {
+      {"C:\\Old\\last.exe", "C:\\Old\\last.exe\r\nC:\\Fuzz Gone\\repaired.exe\r\n"},
+      {"C:\\Old\\last.exe\r", "C:\\Old\\last.exe\rC:\\Fuzz Gone\\repaired.exe\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.history);
+    PortableWorld world;
+    world.touch(kIni, "[Settings]\r\nBackupBeforeFix=0");
+    world.touch(kHistory, c.history);
+    world.registry.setString(kHkeyCurrentUser, "Software\\Fuzz", "new", "C:\\Fuzz Gone\\repaired.exe");
+    ErrorList list = scanWorld(world);
+    ASSERT_EQ(list.size(), 1u);
+    RecordingObserver observer;
+    Repair repair(world.ports(), observer);
+    const RepairReport report = repair.run(list);
+    EXPECT_FALSE(report.backedUp);
+    EXPECT_EQ(report.repaired, 1u);
+    EXPECT_EQ(world.readFile(kHistory), c.expected);
+    world.registry.setString(kHkeyCurrentUser, "Software\\Fuzz", "new", "C:\\Fuzz Gone\\repaired.exe");
+    EXPECT_EQ(scanWorld(world).size(), 0u);
+  }
+}
+
 TEST(RepairRows, AValueNamedWithBackslashesIsDeletedAsItself) {
   PortableWorld world;
   world.registry.setString(kHkeyCurrentUser, "S", "C:\\Name\\x.exe", "C:\\Gone\\c.sys");
