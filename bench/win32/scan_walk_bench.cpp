@@ -52,7 +52,7 @@ int wmain(int argc, wchar_t** argv) {
   double bestRaw = 1e30, bestScan = 1e30;
   RawCounts counts;
   size_t findings = 0;
-  unsigned long long lookups = 0;
+  unsigned long long lookups = 0, scanKeys = 0, skipped = 0;
   for (int r = 0; r < rounds; ++r) {
     counts = {};
     double t0 = clock->monotonicSeconds();
@@ -75,10 +75,14 @@ int wmain(int argc, wchar_t** argv) {
     bestScan = std::min(bestScan, clock->monotonicSeconds() - t0);
     findings = session.findings().size();
     lookups = session.existenceLookups();
+    scanKeys = session.keysWalked();
+    skipped = session.keysSkippedAsAliases();
   }
   std::printf("registry: %llu keys, %llu values\n", counts.keys, counts.values);
   std::printf("raw walk: %.3f s   scan with detection: %.3f s   ratio %.3f   (%zu findings, %llu existence lookups, best of %d)\n",
               bestRaw, bestScan, bestScan / bestRaw, findings, lookups, rounds);
+  // The raw walk reads every root whole; the scan reads a key that two roots reach once.
+  std::printf("keys read: raw walk %llu, scan %llu (%llu skipped as aliases)\n", counts.keys, scanKeys, skipped);
   std::printf("scan rate: %.0f keys+values per second\n", (counts.keys + counts.values) / bestScan);
   return 0;
 }
