@@ -67,6 +67,14 @@ class MemoryFiles final : public FileSystem {
   FileStatus deleteFile(const std::string& path) override {
     return files.erase(path) != 0 ? FileStatus::Ok : FileStatus::NotFound;
   }
+  FileStatus replaceFile(const std::string& from, const std::string& to) override {
+    const auto it = files.find(from);
+    if (it == files.end()) return FileStatus::NotFound;
+    std::string bytes = std::move(it->second);
+    files.erase(it);
+    files[to] = std::move(bytes);
+    return FileStatus::Ok;
+  }
   PlacedFile placeInFolder(const std::string& folder, const std::string& path) override {
     return files.count(path) != 0 ? PlacedFile::Inside : PlacedFile::Missing;
   }

@@ -47,6 +47,9 @@ class FileSystem {
   // Opens for appending (creating the file when absent), writes, closes.
   virtual FileStatus appendFile(const std::string& path, std::string_view bytes) = 0;
   virtual FileStatus deleteFile(const std::string& path) = 0;
+  // Puts the file at `from` in the place of `to` in one step (a file already at `to` is
+  // replaced), so a reader finds the old file or the new one, never half of either.
+  virtual FileStatus replaceFile(const std::string& from, const std::string& to) = 0;
   // Where the file at `path` really is, as seen from `folder` (see PlacedFile).
   virtual PlacedFile placeInFolder(const std::string& folder, const std::string& path) = 0;
   // Names (no folder) of the plain files in `folder` matching `pattern` ("*.reg"; letter case

@@ -213,6 +213,19 @@ FileStatus HostFileSystem::deleteFile(const std::string& path) {
   return fs::remove(host, ec) ? FileStatus::Ok : FileStatus::Failed;
 }
 
+FileStatus HostFileSystem::replaceFile(const std::string& from, const std::string& to) {
+  if (marked(inaccessible_, from, true) || marked(inaccessible_, to, true) || marked(readOnly_, to, false)) {
+    return FileStatus::AccessDenied;
+  }
+  fs::path source, target;
+  if (resolve(from, source) != Resolve::Found) return FileStatus::NotFound;
+  if (resolve(to, target) == Resolve::BadPath) return FileStatus::Failed;
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) return FileStatus::AccessDenied;
+  fs::rename(source, target, ec);  // rename(2): one step, replacing
+  return ec ? FileStatus::Failed : FileStatus::Ok;
+}
+
 PlacedFile HostFileSystem::placeInFolder(const std::string& folder, const std::string& path) {
   if (marked(inaccessible_, path, true) || marked(inaccessible_, folder, true)) {
     return PlacedFile::Unknown;

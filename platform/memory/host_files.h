@@ -22,6 +22,7 @@ class HostFileSystem final : public FileSystem {
   bool isDirectory(const std::string& path) override;
   FileStatus createDirectory(const std::string& path) override;
   FileStatus readFile(const std::string& path, std::string& bytes) override;
+  FileStatus replaceFile(const std::string& from, const std::string& to) override;
   FileStatus writeFile(const std::string& path, std::string_view bytes) override;
   FileStatus writeNewFile(const std::string& path, std::string_view bytes) override;
   FileStatus appendFile(const std::string& path, std::string_view bytes) override;

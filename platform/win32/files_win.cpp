@@ -150,6 +150,14 @@ class Win32FileSystem final : public FileSystem {
     return s;
   }
 
+  FileStatus replaceFile(const std::string& from, const std::string& to) override {
+    // MOVEFILE_WRITE_THROUGH: the rename is on the disk when this returns.
+    if (MoveFileExW(longPath(from).c_str(), longPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return FileStatus::Ok;
+    }
+    return statusOf(GetLastError());
+  }
+
   FileStatus deleteFile(const std::string& path) override {
     if (DeleteFileW(longPath(path).c_str())) return FileStatus::Ok;
     return statusOf(GetLastError());
