@@ -49,6 +49,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,6 +84,24 @@ struct PointerEvents {
   std::function<void(const PointerEvent&)> onPointerDown;
   std::function<void(const PointerEvent&)> onPointerUp;
   std::function<void()> onClick;
+};
+
+// One entry of a shortcut menu.
+struct MenuItem {
+  std::string text;
+  bool enabled = true;
+  bool operator==(const MenuItem&) const = default;
+};
+
+// A kind of file offered by the save dialog: "CSV (逗号分隔)" with "*.csv" and "csv".
+struct FileType {
+  std::string label;
+  std::string pattern;
+  std::string extension;  // added to a name typed without one
+};
+struct SaveChoice {
+  std::string path;
+  size_t type = 0;  // the index of the file type the user picked
 };
 
 enum class MessageIcon { Information, Warning, Question };
@@ -181,6 +200,10 @@ class ListBox : public Widget {
   virtual void endUpdate() = 0;
   // The user selected a row (pointer or keyboard).
   std::function<void()> onClick;
+  // The user asked for the shortcut menu of the list: a right click (over a row it selects that
+  // row first and onClick runs, as a left click would), or the menu key or Shift+F10 while the
+  // list has the focus. `at`: where the menu goes, in screen pixels.
+  std::function<void(Point at)> onContextMenu;
 
  protected:
   using Widget::Widget;
@@ -304,6 +327,17 @@ class Window : public Widget, public PointerEvents {
   virtual void beginCaptionDrag() = 0;
   // Moves the keyboard focus to the next (or previous) tab stop, as Tab (Shift+Tab) does.
   virtual void moveFocus(bool forward) = 0;
+
+  // A shortcut menu at `at` (screen pixels), owned by this window; returns once the user has
+  // chosen an item (its index) or dismissed the menu (-1). Disabled items cannot be chosen.
+  virtual int popupMenu(const std::vector<MenuItem>& items, Point at) = 0;
+  // The system's save dialog owned by this window, asking before it replaces a file: the path
+  // chosen and the file type picked, or nothing when the user cancelled.
+  virtual std::optional<SaveChoice> saveFileDialog(const std::string& suggestedName,
+                                                   const std::vector<FileType>& types) = 0;
+  // Puts `text` on the clipboard as text, this window its owner; false when the clipboard could
+  // not be had (another program holds it open).
+  virtual bool setClipboardText(const std::string& text) = 0;
 
   // A modal message box owned by this window and titled with its caption (the program's name
   // in both of its windows' definitions).

@@ -112,6 +112,25 @@ bool HeadlessListBox::clickRow(int row) {
   return true;
 }
 
+bool HeadlessListBox::rightClickRow(int row) {
+  if (row < -1 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
+  if (!reachable()) return false;
+  takeFocus();
+  if (row >= 0) {
+    selected_ = row;
+    if (onClick) onClick();
+  }
+  if (onContextMenu) onContextMenu(Point{bounds().left + 10, bounds().top + 10 + 12 * std::max(row, 0)});
+  return true;
+}
+
+bool HeadlessListBox::menuKey() {
+  if (!reachable()) return false;
+  takeFocus();
+  if (onContextMenu) onContextMenu(Point{bounds().left, bounds().top});
+  return true;
+}
+
 HeadlessCheckBox::HeadlessCheckBox(const FormControl& d, const ControlSpec& spec)
     : HeadlessWidget<CheckBox>(d), spec_(spec), checked_(spec.checked), caption_(spec.caption) {}
 
@@ -242,6 +261,34 @@ void HeadlessWindow::moveFocus(bool forward) {
 
 MessageAnswer HeadlessWindow::messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) {
   return forms_.showMessage(*this, text, icon, buttons);
+}
+
+int HeadlessWindow::popupMenu(const std::vector<MenuItem>& items, Point at) {
+  forms_.menus_.push_back(HeadlessForms::ShownMenu{name(), items, at});
+  if (forms_.menuChoices_.empty())
+    throw std::logic_error("a shortcut menu of \"" + name() + "\" had no scripted choice");
+  const int choice = forms_.menuChoices_.front();
+  forms_.menuChoices_.pop_front();
+  if (choice >= static_cast<int>(items.size()) || (choice >= 0 && !items[static_cast<size_t>(choice)].enabled))
+    throw std::logic_error("the scripted menu choice " + std::to_string(choice) + " cannot be chosen");
+  return choice;
+}
+
+std::optional<SaveChoice> HeadlessWindow::saveFileDialog(const std::string& suggestedName,
+                                                         const std::vector<FileType>& types) {
+  forms_.saveSuggestions.push_back(suggestedName);
+  if (forms_.saveChoices_.empty())
+    throw std::logic_error("a save dialog of \"" + name() + "\" had no scripted answer");
+  std::optional<SaveChoice> choice = std::move(forms_.saveChoices_.front());
+  forms_.saveChoices_.pop_front();
+  if (choice && choice->type >= types.size()) throw std::logic_error("the scripted file type does not exist");
+  return choice;
+}
+
+bool HeadlessWindow::setClipboardText(const std::string& text) {
+  if (forms_.clipboardBusy) return false;
+  forms_.clipboard = text;
+  return true;
 }
 
 // ---- Toolkit ----

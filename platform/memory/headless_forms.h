@@ -146,6 +146,11 @@ class HeadlessListBox final : public HeadlessWidget<ListBox> {
   // The user clicks a row: it becomes the selection and onClick runs. std::out_of_range for a
   // row that does not exist.
   bool clickRow(int row);
+  // The user right-clicks a row (-1: below the rows): it is selected as by clickRow, then
+  // onContextMenu runs. False when the list cannot be reached.
+  bool rightClickRow(int row);
+  // The menu key with the list focused: onContextMenu only.
+  bool menuKey();
 
  private:
   std::vector<std::string> rows_;
@@ -252,6 +257,10 @@ class HeadlessWindow final : public HeadlessWidget<Window>, public PointerDriver
   void beginCaptionDrag() override { ++captionDrags_; }
   void moveFocus(bool forward) override;
   MessageAnswer messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) override;
+  int popupMenu(const std::vector<MenuItem>& items, Point at) override;
+  std::optional<SaveChoice> saveFileDialog(const std::string& suggestedName,
+                                           const std::vector<FileType>& types) override;
+  bool setClipboardText(const std::string& text) override;
 
   // ---- What a test reads and drives ----
   const ControlSpec& spec() const { return spec_; }
@@ -330,6 +339,22 @@ class HeadlessForms final : public Forms {
   size_t pendingAnswers() const { return answers_.size(); }
   const std::vector<ShownMessage>& messages() const { return messages_; }
 
+  // The item the user chooses in the next shortcut menu (-1: dismisses it); used in order. A
+  // menu without a scripted choice is a std::logic_error, as is a choice of a disabled item.
+  void chooseInNextMenu(int item) { menuChoices_.push_back(item); }
+  // Every shortcut menu shown, with the window that showed it.
+  struct ShownMenu {
+    std::string window;
+    std::vector<MenuItem> items;
+    Point at;
+  };
+  const std::vector<ShownMenu>& menus() const { return menus_; }
+  // What the user does in the next save dialog: a path and type, or nothing (cancel).
+  void answerNextSave(std::optional<SaveChoice> choice) { saveChoices_.push_back(std::move(choice)); }
+  std::vector<std::string> saveSuggestions;  // the suggested names of the dialogs shown
+  std::string clipboard;                     // what the program last put on the clipboard
+  bool clipboardBusy = false;                // another program holds the clipboard
+
   // What the user does while the next modal window (or message loop) runs: the script gets the
   // window and must close it. A showModal or runUntilClosed without a script, or a script that
   // leaves its window open, is a std::logic_error.
@@ -357,6 +382,9 @@ class HeadlessForms final : public Forms {
   bool inDoEvents_ = false;
   std::deque<MessageAnswer> answers_;
   std::vector<ShownMessage> messages_;
+  std::deque<int> menuChoices_;
+  std::vector<ShownMenu> menus_;
+  std::deque<std::optional<SaveChoice>> saveChoices_;
   std::deque<std::function<void(HeadlessWindow&)>> sessions_;
   int64_t now_ = 0;
   std::optional<PointerImage> handPointer_;

@@ -2,6 +2,8 @@
 
 #include "platform/win32/toolkit_internal_win.h"
 
+#include <windowsx.h>
+
 namespace tarnwick::forms {
 
 void Container::paintBehind(HDC dc, const RECT& area, const Win32Node* above) {
@@ -33,6 +35,15 @@ bool Container::containerMessage(Win32Form& form, UINT message, WPARAM wParam, L
       if (Win32Node* n = form.nodeFor(reinterpret_cast<HWND>(lParam))) {
         if (HBRUSH brush = n->controlColor(reinterpret_cast<HDC>(wParam))) {
           result = reinterpret_cast<LRESULT>(brush);
+          return true;
+        }
+      }
+      return false;
+    // A control without a menu of its own passes the request to its parent.
+    case WM_CONTEXTMENU:
+      if (Win32Node* n = form.nodeFor(reinterpret_cast<HWND>(wParam))) {
+        if (n->contextMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+          result = 0;
           return true;
         }
       }

@@ -1,7 +1,13 @@
 #include <stdexcept>
 #include <string>
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win32/late_bound_win.h"
 #include "platform/win32/toolkit_internal_win.h"
+
+#include <commdlg.h>
 #include "platform/win32/wide_win.h"
 
 namespace tarnwick::forms {
@@ -103,6 +109,74 @@ void Win32Form::moveFocus(bool forward) {
   if (focus && !IsChild(hwnd_, focus)) focus = nullptr;
   HWND next = GetNextDlgTabItem(hwnd_, focus, forward ? FALSE : TRUE);
   if (next) SetFocus(next);
+}
+
+int Win32Form::popupMenu(const std::vector<MenuItem>& items, Point at) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return -1;
+  for (size_t i = 0; i < items.size(); ++i) {
+    AppendMenuW(menu, MF_STRING | (items[i].enabled ? 0 : MF_GRAYED), i + 1, toWide(items[i].text).c_str());
+  }
+  // The menu closes when the user clicks elsewhere only if its owner is the foreground window,
+  // and the message after it lets the menu's loop see that it has ended.
+  SetForegroundWindow(hwnd_);
+  const int chosen = static_cast<int>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hwnd_, nullptr));
+  PostMessageW(hwnd_, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  return chosen - 1;
+}
+
+std::optional<SaveChoice> Win32Form::saveFileDialog(const std::string& suggestedName,
+                                                    const std::vector<FileType>& types) {
+  static auto* const getSaveName = lateBound<decltype(GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+  if (!getSaveName || types.empty()) return std::nullopt;
+  // The filter is pairs of NUL-ended texts, ended by one more NUL.
+  std::wstring filter;
+  for (const FileType& t : types) {
+    filter += toWide(t.label);
+    filter.push_back(L'\0');
+    filter += toWide(t.pattern);
+    filter.push_back(L'\0');
+  }
+  filter.push_back(L'\0');
+  std::wstring file = toWide(suggestedName);
+  file.resize(std::max<size_t>(file.size() + 1, 32768), L'\0');
+  const std::wstring extension = toWide(types.front().extension);
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = hwnd_;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrDefExt = extension.c_str();
+  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_EXPLORER;
+  if (!getSaveName(&dialog)) return std::nullopt;
+  SaveChoice choice;
+  choice.path = fromWide(file.c_str());
+  choice.type = dialog.nFilterIndex >= 1 && dialog.nFilterIndex <= types.size() ? dialog.nFilterIndex - 1 : 0;
+  return choice;
+}
+
+bool Win32Form::setClipboardText(const std::string& text) {
+  const std::wstring wide = toWide(text);
+  if (!OpenClipboard(hwnd_)) return false;
+  bool done = false;
+  if (EmptyClipboard()) {
+    const size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+      if (void* p = GlobalLock(memory)) {
+        memcpy(p, wide.c_str(), bytes);
+        GlobalUnlock(memory);
+        // The clipboard owns the memory once it has taken it.
+        done = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+      }
+      if (!done) GlobalFree(memory);
+    }
+  }
+  CloseClipboard();
+  return done;
 }
 
 MessageAnswer Win32Form::messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) {

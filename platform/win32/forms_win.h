@@ -25,6 +25,9 @@ class Win32Node : public WindowHandler {
   // Paints what the control shows at `place` (container coordinates) for a transparent label
   // that lies above it; controls that show nothing behind a label paint nothing.
   virtual void paintBeneath(HDC dc, const RECT& place) {}
+  // WM_CONTEXTMENU that reached the container for this control: `at` in screen pixels, (-1, -1)
+  // from the keyboard. True when the control took it.
+  virtual bool contextMenu(POINT at) { return false; }
   // The messages of the toolkit's own windows.
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     return DefWindowProcW(hwnd_, message, wParam, lParam);

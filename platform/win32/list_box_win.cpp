@@ -84,6 +84,33 @@ class Win32ListBox final : public HwndWidget<ListBox> {
     if (code == LBN_SELCHANGE && onClick) onClick();
   }
 
+  // The system's list box selects nothing on a right click: the row under the pointer is
+  // selected here, as a left click would, before the menu.
+  bool contextMenu(POINT at) override {
+    if (!hwnd_ || !onContextMenu) return false;
+    if (at.x == -1 && at.y == -1) {
+      // From the keyboard: under the selected row, or at the list's corner.
+      RECT place{};
+      const LRESULT row = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0);
+      if (row == LB_ERR || SendMessageW(hwnd_, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place)) == LB_ERR) {
+        place = RECT{0, 0, 0, 0};
+      }
+      at = POINT{place.left, place.bottom};
+      ClientToScreen(hwnd_, &at);
+    } else {
+      POINT client = at;
+      ScreenToClient(hwnd_, &client);
+      const LRESULT hit = SendMessageW(hwnd_, LB_ITEMFROMPOINT, 0, MAKELPARAM(client.x, client.y));
+      const int row = LOWORD(hit);
+      if (HIWORD(hit) == 0 && row < count() && row != selectedRow()) {
+        SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        if (onClick) onClick();
+      }
+    }
+    onContextMenu(Point{at.x, at.y});
+    return true;
+  }
+
   // The tooltip is made when the list first has a text to show: a tooltip is a top-level window,
   // which under Wine costs milliseconds to make, and most lists never show one.
   void setToolTipOwner(HWND topLevel, HWND container) {

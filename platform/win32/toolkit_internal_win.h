@@ -184,6 +184,10 @@ class Win32Form final : public HwndWidget<Window>, public Container {
   void beginCaptionDrag() override;
   void moveFocus(bool forward) override;
   MessageAnswer messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) override;
+  int popupMenu(const std::vector<MenuItem>& items, Point at) override;
+  std::optional<SaveChoice> saveFileDialog(const std::string& suggestedName,
+                                           const std::vector<FileType>& types) override;
+  bool setClipboardText(const std::string& text) override;
 
   // Building: takes a built control; it is listed for look-up and, with a window, for
   // notifications.
