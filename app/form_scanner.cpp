@@ -26,10 +26,12 @@ FormScanner::FormScanner(forms::Window& window, forms::Forms& toolkit, Ports& po
       actions_(std::move(actions)),
       listBackups_(window.get<forms::ListBox>("ListBackups")),
       checkBackup_(window.get<forms::CheckBox>("CheckBackupBeforeFix")),
+      listIgnored_(window.get<forms::ListBox>("ListIgnored")),
       lastScanTime_(window.get<forms::Label>("LabelLastScanTime")),
       errorCount_(window.get<forms::Label>("LabelErrorCount")),
       fixedCount_(window.get<forms::Label>("LabelFixedCount")),
-      backups_(ports, shell, *this) {
+      backups_(ports, shell, *this),
+      ignored_(ports, *this) {
   for (const PageParts& p : kPages) {
     for (int element : {0, 2}) {
       window.get<forms::Picture>(p.selector, element).onClick = [this, page = p.page] { selectPage(page); };
@@ -40,6 +42,7 @@ FormScanner::FormScanner(forms::Window& window, forms::Forms& toolkit, Ports& po
   window.get<forms::Button>("CommandDelete").onClick = [this] { commandDeleteClick(); };
   window.get<forms::Button>("CommandRestore").onClick = [this] { commandRestoreClick(); };
   window.get<forms::Button>("CommandApplySettings").onClick = [this] { commandApplySettingsClick(); };
+  window.get<forms::Button>("CommandRemoveIgnored").onClick = [this] { commandRemoveIgnoredClick(); };
   window.get<forms::Button>("CommandRefreshRecords").onClick = [this] { commandRefreshRecordsClick(); };
 }
 
@@ -52,6 +55,8 @@ void FormScanner::load() {
     panel.setVisible(p.page == Page::Scan);
   }
   checkBackup_.setChecked(LoadBackupCheckBox(ports_));
+  ignored_.refresh();
+  showIgnored();
   backups_.refresh();
   RefreshRecords(ports_, *this);
   int top = 134;
@@ -72,6 +77,10 @@ void FormScanner::selectPage(Page page) {
   for (const PageParts& p : kPages) {
     window_.get<forms::Picture>(p.selector, 2).setVisible(p.page == page);
     window_.get<forms::Picture>(p.selector, 0).setVisible(p.page != page);
+  }
+  if (page == Page::Settings) {
+    ignored_.refresh();
+    showIgnored();
   }
   for (const PageParts& p : kPages) window_.get<forms::Panel>(p.panel).setVisible(p.page == page);
   page_ = page;
@@ -94,6 +103,19 @@ void FormScanner::commandRestoreClick() { backups_.restoreBackup(selectedBackup(
 void FormScanner::commandApplySettingsClick() { ApplySettings(ports_, checkBackup_.checked()); }
 
 void FormScanner::commandRefreshRecordsClick() { RefreshRecords(ports_, *this); }
+
+void FormScanner::commandRemoveIgnoredClick() {
+  const int row = listIgnored_.selectedRow();
+  const std::optional<size_t> selected = row < 0 ? std::nullopt : std::optional<size_t>(row);
+  // On a failure the rows and the selection stay as they were.
+  if (ignored_.remove(selected) == IgnoreRemoveOutcome::Removed) showIgnored();
+}
+
+void FormScanner::showIgnored() {
+  forms::ListUpdate update(listIgnored_);
+  listIgnored_.clear();
+  for (const std::string& row : ignored_.rows()) listIgnored_.append(row);
+}
 
 MessageAnswer FormScanner::showMessage(const Message& message) {
   return window_.messageBox(message.text, message.icon, message.buttons);

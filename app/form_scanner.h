@@ -14,6 +14,7 @@
 #include "platform/ports.h"
 #include "platform/shell.h"
 #include "repair/backup_manager.h"
+#include "repair/ignore_page.h"
 #include "repair/settings_pages.h"
 
 namespace tarnwick {
@@ -34,9 +35,11 @@ class FormScanner final : private BackupPageObserver, private RecordsView {
   FormScanner& operator=(const FormScanner&) = delete;
 
   // The window's own load steps: pages stacked and the scan page shown, the check box, the
-  // backup list and the records read, the selectors set, the style bits for minimising.
+  // ignored values, the backup list and the records read, the selectors set, the style bits
+  // for minimising.
   void load();
 
+  // Selecting the settings page reads the ignored values again: the scan window adds to them.
   void selectPage(Page page);
   Page currentPage() const { return page_; }
   void commandScanNowClick();
@@ -44,6 +47,7 @@ class FormScanner final : private BackupPageObserver, private RecordsView {
   void commandDeleteClick();
   void commandRestoreClick();
   void commandApplySettingsClick();
+  void commandRemoveIgnoredClick();
   void commandRefreshRecordsClick();
 
  private:
@@ -57,6 +61,7 @@ class FormScanner final : private BackupPageObserver, private RecordsView {
   void doEvents() override { toolkit_.doEvents(); }
 
   std::optional<size_t> selectedBackup() const;
+  void showIgnored();
 
   forms::Window& window_;
   forms::Forms& toolkit_;
@@ -64,10 +69,12 @@ class FormScanner final : private BackupPageObserver, private RecordsView {
   Actions actions_;
   forms::ListBox& listBackups_;
   forms::CheckBox& checkBackup_;
+  forms::ListBox& listIgnored_;
   forms::Label& lastScanTime_;
   forms::Label& errorCount_;
   forms::Label& fixedCount_;
   BackupManager backups_;
+  IgnorePage ignored_;
   Page page_ = Page::Scan;
 };
 

@@ -81,5 +81,9 @@ inline constexpr const char* kBackupBeforeFixCaption = "修复错误前进行备
 inline constexpr const char* kLastScanTimeCaption = "上次扫描时间：";
 inline constexpr const char* kErrorCountCaption = "错误个数：";
 inline constexpr const char* kFixedCountCaption = "已修复错误：";
+inline constexpr const char* kIgnoredCaption = "忽略的项目";
+inline constexpr const char* kSelectIgnoredFirst = "请先选择要移除的项目。";
+inline constexpr const char* kIgnoreUnreadable = "无法读取忽略列表文件，未作任何修改：";
+inline constexpr const char* kIgnoreNotWritten = "无法写入忽略列表文件，列表未作任何修改：";
 
 }  // namespace tarnwick::text

@@ -273,8 +273,10 @@ begin Form FormScanner 0 0 786 557
     end
   end
 
-  # The settings page.
-  begin Panel Picture2 216 144 409 257
+  # The settings page. Below the backup setting the values the user told the scan never to
+  # list again, and "移除" to list them again; the page is as wide and tall as the restore page
+  # so that a long key path fits.
+  begin Panel Picture2 216 144 537 385
     caption = "设置"
     visible = false
     begin CheckBox CheckBackupBeforeFix 40 32 297 17
@@ -283,6 +285,18 @@ begin Form FormScanner 0 0 786 557
     end
     begin Command CommandApplySettings 56 80 113 33
       caption = "应用"
+      XpType = 2
+    end
+    begin Label LabelIgnoredCaption 40 144 120 12
+      caption = "忽略的项目"
+      transparent = true
+      forecolor = 4210752
+    end
+    begin ListBox ListIgnored 40 164 457 161
+      caption = "忽略的项目"
+    end
+    begin Command CommandRemoveIgnored 56 341 113 33
+      caption = "移除"
       XpType = 2
     end
   end

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "app/skin/skin_art.h"
+#include "platform/form_definition.h"
 #include "platform/memory/headless_forms.h"
 #include "platform/memory/memory_shell.h"
+#include "platform/text.h"
+#include "repair/ignore_list.h"
 #include "repair/settings_store.h"
 #include "support/headless_command.h"
 #include "support/test_support.h"
@@ -23,6 +30,7 @@ using testing::PortableWorld;
 
 constexpr const char* kIni = "C:\\Tarnwick\\ro.ini";
 constexpr const char* kBackups = "C:\\Tarnwick\\RegBackups\\";
+constexpr const char* kIgnore = "C:\\Tarnwick\\ignore.txt";
 
 class FormScannerTest : public ::testing::Test {
  protected:
@@ -39,6 +47,12 @@ class FormScannerTest : public ::testing::Test {
     return static_cast<HeadlessCommandButton&>(window->get<forms::Button>(name));
   }
   HeadlessListBox& backupList() { return static_cast<HeadlessListBox&>(window->get<forms::ListBox>("ListBackups")); }
+  HeadlessListBox& ignoredList() { return static_cast<HeadlessListBox&>(window->get<forms::ListBox>("ListIgnored")); }
+  std::vector<ValueIdentity> ignoredOnDisk() {
+    IgnoreList list;
+    list.load(world.ports());
+    return list.entries();
+  }
   HeadlessPicture& selector(const char* name, int element) {
     return static_cast<HeadlessPicture&>(window->get<forms::Picture>(name, element));
   }
@@ -195,6 +209,178 @@ TEST_F(FormScannerTest, AnEmptyRestorePageSaysSo) {
   EXPECT_EQ(forms.messages()[0].text, "没有文件可删除。");
   EXPECT_EQ(forms.messages()[1].text, "没有备份文件可用于恢复。");
   EXPECT_EQ(forms.messages()[1].icon, forms::MessageIcon::Warning);
+}
+
+// The file as a person may have written it: names the registry holds that a line cannot carry
+// plainly, a "<" left unescaped, a default value, a comment and a line that does not read.
+constexpr const char* kIgnoreFile =
+    "# kept by hand\r\n"
+    "HKEY_CURRENT_USER\\Software\\Vendor\\Run\tUpdater\r\n"
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\程序\t\r\n"
+    "HKEY_CURRENT_USER\\Software\\Odd\trun<U+0000>x\r\n"
+    "HKEY_CURRENT_USER\\Software\\Odd\trun\r\n"
+    "not a line of the list\r\n"
+    "HKEY_CURRENT_USER\\Software\\Odd\t<U+D800>half\r\n"
+    "HKEY_CLASSES_ROOT\\.txt\ta<b\r\n";
+
+TEST_F(FormScannerTest, TheSettingsPageListsTheIgnoredValuesAndReadsThemAgainWhenShown) {
+  world.touch(kIgnore, kIgnoreFile);
+  open();
+  EXPECT_EQ(ignoredList().rows(), (std::vector<std::string>{
+                                      "HKEY_CURRENT_USER\\Software\\Vendor\\Run\tUpdater",
+                                      "HKEY_LOCAL_MACHINE\\SOFTWARE\\程序\t(默认)",
+                                      "HKEY_CURRENT_USER\\Software\\Odd\trun<U+0000>x",
+                                      "HKEY_CURRENT_USER\\Software\\Odd\trun",
+                                      "HKEY_CURRENT_USER\\Software\\Odd\t<U+D800>half",
+                                      "HKEY_CLASSES_ROOT\\.txt\ta<b",
+                                  }));
+  EXPECT_EQ(window->get<forms::Label>("LabelIgnoredCaption").caption(), "忽略的项目");
+  EXPECT_FALSE(ignoredList().updating());
+
+  // The scan window adds a value while the main window waits for it: the settings page shows
+  // it once it is selected again, and not before.
+  IgnoreList list;
+  list.load(world.ports());
+  list.add({kHkeyUsers, u".DEFAULT\\Software\\New", u"added"});
+  ASSERT_EQ(list.save(world.ports()), FileStatus::Ok);
+  selector("ImageRecords", 0).click();
+  EXPECT_EQ(ignoredList().count(), 6);
+  selector("ImageSettings", 0).click();
+  ASSERT_EQ(ignoredList().count(), 7);
+  EXPECT_EQ(ignoredList().rowText(6), "HKEY_USERS\\.DEFAULT\\Software\\New\tadded");
+
+  // No file: nothing ignored.
+  world.files.deleteFile(kIgnore);
+  selector("ImageSettings", 2).click();
+  EXPECT_EQ(ignoredList().count(), 0);
+  EXPECT_TRUE(forms.messages().empty());
+}
+
+TEST_F(FormScannerTest, RemoveTakesTheSelectedValueOffTheListAndSavesIt) {
+  world.touch(kIgnore, kIgnoreFile);
+  open();
+  selector("ImageSettings", 0).click();
+  // Another writer (the command line) changes the file after the page was shown: the removal
+  // keeps its work and takes off the value the row showed, wherever it now stands.
+  IgnoreList other;
+  other.load(world.ports());
+  other.removeAt(0);
+  other.add({kHkeyCurrentUser, u"Software\\Later", u"kept"});
+  ASSERT_EQ(other.save(world.ports()), FileStatus::Ok);
+
+  ASSERT_TRUE(ignoredList().clickRow(2));  // run<NUL>x, not its neighbour run
+  ASSERT_TRUE(button("CommandRemoveIgnored").click());
+  EXPECT_TRUE(forms.messages().empty());
+  const std::vector<ValueIdentity> expected = {
+      {kHkeyLocalMachine, u"SOFTWARE\\程序", u""},
+      {kHkeyCurrentUser, u"Software\\Odd", u"run"},
+      {kHkeyCurrentUser, u"Software\\Odd", u"\xD800half"},
+      {kHkeyClassesRoot, u".txt", u"a<b"},
+      {kHkeyCurrentUser, u"Software\\Later", u"kept"},
+  };
+  EXPECT_EQ(ignoredOnDisk(), expected);
+  ASSERT_EQ(ignoredList().count(), 5);
+  EXPECT_EQ(ignoredList().rowText(1), "HKEY_CURRENT_USER\\Software\\Odd\trun");
+  EXPECT_EQ(ignoredList().rowText(4), "HKEY_CURRENT_USER\\Software\\Later\tkept");
+  EXPECT_EQ(ignoredList().selectedRow(), -1);
+
+  // The last one too, and the list is empty on disk and on screen.
+  for (int left = 5; left > 0; --left) {
+    ASSERT_TRUE(ignoredList().clickRow(0));
+    ASSERT_TRUE(button("CommandRemoveIgnored").click());
+  }
+  EXPECT_TRUE(ignoredOnDisk().empty());
+  EXPECT_EQ(ignoredList().count(), 0);
+  EXPECT_TRUE(forms.messages().empty());
+}
+
+// What "移除" says and keeps when it cannot do its work: the file's bytes, the rows and the
+// selection stay as they were.
+struct RemoveFailure {
+  const char* name;
+  bool select;
+  void (HostFileSystem::*spoil)(const std::string&);  // done to ignore.txt before the click
+  std::string message;
+};
+const RemoveFailure kRemoveFailures[] = {
+    {"NoSelection", false, nullptr, "请先选择要移除的项目。"},
+    {"FileNotWritable", true, &HostFileSystem::setReadOnly,
+     "无法写入忽略列表文件，列表未作任何修改：" + std::string(kIgnore)},
+    {"FileNoLongerReadable", true, &HostFileSystem::setInaccessible,
+     "无法读取忽略列表文件，未作任何修改：" + std::string(kIgnore)},
+};
+
+class FormScannerRemoveFailure : public FormScannerTest, public ::testing::WithParamInterface<RemoveFailure> {};
+
+TEST_P(FormScannerRemoveFailure, SaysSoAndChangesNothing) {
+  const RemoveFailure& c = GetParam();
+  world.touch(kIgnore, kIgnoreFile);
+  open();
+  selector("ImageSettings", 0).click();
+  const std::vector<std::string> rows = ignoredList().rows();
+  if (c.select) ASSERT_TRUE(ignoredList().clickRow(1));
+  if (c.spoil) (world.files.*c.spoil)(kIgnore);
+  forms.answerNext(MessageAnswer::Ok);
+  ASSERT_TRUE(button("CommandRemoveIgnored").click());
+  ASSERT_EQ(forms.messages().size(), 1u);
+  EXPECT_EQ(forms.messages()[0].text, c.message);
+  EXPECT_EQ(forms.messages()[0].icon, forms::MessageIcon::Warning);
+  EXPECT_EQ(ignoredList().rows(), rows);
+  EXPECT_EQ(ignoredList().selectedRow(), c.select ? 1 : -1);
+  // Read past the access the program was denied.
+  std::ifstream file(world.files.hostPath(kIgnore), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), kIgnoreFile);
+  EXPECT_EQ(world.files.pathState(std::string(kIgnore) + ".new"), PathState::Missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormScannerRemoveFailure, ::testing::ValuesIn(kRemoveFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The settings page holds its controls without one covering another and stays inside the
+// main window's content area, whatever page size the definition gives it; "移除" is skinned as
+// the page's "应用" is.
+TEST(FormScannerLayout, TheSettingsPageFitsItsControlsInTheContentArea) {
+  const FormControl form = parseFormDefinition(kFormScannerDefinition);
+  const FormControl* page = form.findChild("Picture2");
+  ASSERT_NE(page, nullptr);
+  const FormControl* first = form.findChild("Picture1");
+  ASSERT_NE(first, nullptr);
+  // The page is shown at the scan page's place.
+  EXPECT_GT(first->left, skin::kSelectorColumnRight);
+  EXPECT_GE(first->top, skin::kBarBottom);
+  EXPECT_LE(first->left + page->width, skin::kMainWindowWidth - 1);  // the frame's column
+  EXPECT_LE(first->top + page->height, skin::kMainBottomStripTop);
+  const std::vector<FormControl>& controls = page->children;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const FormControl& a = controls[i];
+    SCOPED_TRACE(a.name);
+    EXPECT_GE(a.left, 0);
+    EXPECT_GE(a.top, 0);
+    EXPECT_LE(a.left + a.width, page->width);
+    EXPECT_LE(a.top + a.height, page->height);
+    for (size_t k = i + 1; k < controls.size(); ++k) {
+      const FormControl& b = controls[k];
+      const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left ||
+                         a.top + a.height <= b.top || b.top + b.height <= a.top;
+      EXPECT_TRUE(apart) << b.name;
+    }
+  }
+  const FormControl* apply = page->findChild("CommandApplySettings");
+  const FormControl* remove = page->findChild("CommandRemoveIgnored");
+  ASSERT_TRUE(apply && remove);
+  EXPECT_EQ(remove->kind, apply->kind);
+  EXPECT_EQ(std::make_pair(remove->width, remove->height), std::make_pair(apply->width, apply->height));
+  auto withoutCaption = [](const FormControl& c) {
+    std::vector<std::pair<std::string, PropertyValue>> kept;
+    for (const auto& entry : c.properties.entries()) {
+      if (!equalsIgnoreCase(entry.first, "caption")) kept.push_back(entry);
+    }
+    return kept;
+  };
+  EXPECT_EQ(withoutCaption(*remove), withoutCaption(*apply));
+  EXPECT_EQ(remove->properties.readString("caption", ""), "移除");
+  ASSERT_NE(page->findChild("ListIgnored"), nullptr);
+  EXPECT_EQ(page->findChild("ListIgnored")->kind, "ListBox");
 }
 
 }  // namespace
