@@ -19,8 +19,8 @@ constexpr const char* kUsage =
     "                  that no longer exist (data texts in history.log are skipped)\n"
     "  --help          this text\n"
     "\n"
-    "scan prints one finding per line in four columns: error type, root, key and data;\n"
-    "with --json one JSON object per finding. Progress goes to standard error.\n"
+    "scan prints one finding per line in five columns: error type, root, key, data and the\n"
+    "missing file; with --json one JSON object per finding. Progress goes to standard error.\n"
     "\n"
     "exit codes: 0 done (a scan with or without findings), 2 bad command line, 3 the scan\n"
     "failed, 4 the system drive could not be determined, 5 answered no: nothing changed,\n"
@@ -39,12 +39,13 @@ void printFindings(const std::vector<Finding>& findings, bool json, Console& con
   if (json) {
     for (const auto& f : findings) {
       console.out("{\"type\":" + jsonString(f.errorType) + ",\"root\":" + jsonString(f.root) +
-                  ",\"key\":" + jsonString(f.key) + ",\"data\":" + jsonString(f.value) + "}\n");
+                  ",\"key\":" + jsonString(f.key) + ",\"data\":" + jsonString(f.value) +
+                  ",\"missingFile\":" + jsonString(f.missingFile) + "}\n");
     }
     return;
   }
-  std::vector<std::array<std::string, 4>> rows;
-  for (const auto& f : findings) rows.push_back({f.errorType, f.root, f.key, f.value});
+  std::vector<std::array<std::string, 5>> rows;
+  for (const auto& f : findings) rows.push_back({f.errorType, f.root, f.key, f.value, f.missingFile});
   printErrorTable(rows, console);
 }
 

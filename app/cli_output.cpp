@@ -64,16 +64,19 @@ std::string padRight(const std::string& text, size_t width) {
 
 }  // namespace
 
-void printErrorTable(const std::vector<std::array<std::string, 4>>& rows, Console& console) {
-  const std::array<std::string, 4> header = {"错误类型", "错误源", "错误项目", "错误数据"};
-  size_t widths[3] = {displayWidth(header[0]), displayWidth(header[1]), displayWidth(header[2])};
+void printErrorTable(const std::vector<std::array<std::string, 5>>& rows, Console& console) {
+  const std::array<std::string, 5> header = {"错误类型", "错误源", "错误项目", "错误数据", "缺少文件"};
+  size_t widths[4] = {displayWidth(header[0]), displayWidth(header[1]), displayWidth(header[2]),
+                      displayWidth(header[3])};
   for (const auto& r : rows) {
-    for (int c = 0; c < 3; ++c) widths[c] = std::max(widths[c], displayWidth(r[c]));
+    for (int c = 0; c < 4; ++c) widths[c] = std::max(widths[c], displayWidth(r[c]));
   }
-  widths[2] = std::min<size_t>(widths[2], 70);  // a very long key pushes only its own row's data
-  auto line = [&](const std::array<std::string, 4>& r) {
+  // A very long key or data text pushes only its own row's later columns.
+  widths[2] = std::min<size_t>(widths[2], 70);
+  widths[3] = std::min<size_t>(widths[3], 70);
+  auto line = [&](const std::array<std::string, 5>& r) {
     console.out(padRight(r[0], widths[0]) + "  " + padRight(r[1], widths[1]) + "  " +
-                padRight(r[2], widths[2]) + "  " + r[3] + "\n");
+                padRight(r[2], widths[2]) + "  " + padRight(r[3], widths[3]) + "  " + r[4] + "\n");
   };
   line(header);
   for (const auto& r : rows) line(r);

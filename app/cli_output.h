@@ -19,9 +19,9 @@ std::string jsonString(std::string_view text);
 // Message boxes join lines with CR LF; a terminal wants LF. Ends with one line end.
 std::string consoleText(std::string_view text);
 
-// The four columns of the error list (error type, root, key, data) under their headers, with
-// wide characters counted as two columns so the data column lines up.
-void printErrorTable(const std::vector<std::array<std::string, 4>>& rows, Console& console);
+// The columns of the error list (error type, root, key, data, missing file) under their
+// headers, with wide characters counted as two columns so the columns line up.
+void printErrorTable(const std::vector<std::array<std::string, 5>>& rows, Console& console);
 
 // Shows a running scan on standard error: on a terminal one line redrawn in place (keys walked
 // and the current key), on a pipe or a file a whole line now and then.

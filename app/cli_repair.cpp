@@ -98,9 +98,10 @@ class NoShell final : public Shell {
 };
 
 void printRows(const ErrorList& list, Console& console) {
-  std::vector<std::array<std::string, 4>> rows;
+  std::vector<std::array<std::string, 5>> rows;
   for (size_t i = 0; i < list.size(); ++i) {
-    rows.push_back({list.errorColumnText(i), list.row(i).root, list.row(i).key, list.row(i).value});
+    const Finding& f = list.row(i);
+    rows.push_back({list.errorColumnText(i), f.root, f.key, f.value, f.missingFile});
   }
   printErrorTable(rows, console);
 }

@@ -13,6 +13,7 @@ constexpr const char* kScanFinished = "扫描结束。";
 constexpr const char* kScanStopped = "扫描被中止。";
 constexpr const char* kNoSystemDrive = "无法确定系统盘，未能扫描。";
 constexpr const char* kScanFailed = "扫描因错误中止。";
+constexpr const char* kMissingFileCaption = "缺少文件：";
 
 // A walk that failed part-way must not pass for a whole one: the list holds only what was
 // found before the failure.
@@ -66,6 +67,7 @@ FormRepair::FormRepair(forms::Window& window, forms::Forms& toolkit, Ports& port
       currentKey_(window.get<forms::Label>("lblCurrentKey")),
       labelKey_(window.get<forms::Label>("LabelKey")),
       labelValue_(window.get<forms::Label>("LabelValue")),
+      labelMissing_(window.get<forms::Label>("LabelMissing")),
       timerRunScan_(window.get<forms::Timer>("TimerRunScan")),
       session_(ports, *this),
       repair_(ports, *this) {
@@ -84,8 +86,7 @@ void FormRepair::load() {
   repairButton_.setEnabled(false);
   stop_.setEnabled(false);
   window_.get<forms::Label>("LabelAd").setVisible(false);
-  labelKey_.setCaption("");
-  labelValue_.setCaption("");
+  showSelectedRow(std::nullopt);
   // A missing history.log is an empty history; the session yields after every line read.
   session_.loadHistory();
 }
@@ -117,6 +118,8 @@ void FormRepair::runStart() {
   listKey_.clear();
   listValue_.clear();
   list_.clear();
+  // The lines under the lists describe a row of the old list.
+  showSelectedRow(std::nullopt);
   rowsShown_ = 0;
   marksPending_.clear();
   countPending_.reset();
@@ -164,12 +167,22 @@ void FormRepair::commandRepairClick() {
 void FormRepair::listClick(forms::ListBox& clicked) {
   showRows();
   const int row = clicked.selectedRow();
-  if (row < 0 || row >= listKey_.count()) return;
-  if (&clicked != &listError_) clicked.setToolTipText(clicked.rowText(row));
+  if (row < 0 || row >= listKey_.count() || static_cast<size_t>(row) >= list_.size()) return;
+  const std::string& missingFile = list_.row(static_cast<size_t>(row)).missingFile;
+  if (&clicked == &listValue_ && !missingFile.empty()) {
+    clicked.setToolTipText(clicked.rowText(row) + text::kLineBreak + kMissingFileCaption + missingFile);
+  } else if (&clicked != &listError_) {
+    clicked.setToolTipText(clicked.rowText(row));
+  }
   // Selecting raises no click, so the other lists simply follow.
   for (forms::ListBox* list : {&listError_, &listRoot_, &listKey_, &listValue_}) list->selectRow(row);
-  labelKey_.setCaption(listKey_.rowText(row));
-  labelValue_.setCaption(listValue_.rowText(row));
+  showSelectedRow(static_cast<size_t>(row));
+}
+
+void FormRepair::showSelectedRow(std::optional<size_t> row) {
+  labelKey_.setCaption(row ? listKey_.rowText(static_cast<int>(*row)) : "");
+  labelValue_.setCaption(row ? listValue_.rowText(static_cast<int>(*row)) : "");
+  labelMissing_.setCaption(row ? list_.row(*row).missingFile : "");
 }
 
 void FormRepair::timerRunScanTick() {

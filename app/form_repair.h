@@ -75,6 +75,8 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   // Brings the four lists and the error count up to date with list_ (see the .cpp).
   void showRows();
   void enableRepairIfRows();
+  // The three lines under the lists: key, data and missing file of a row, or all empty.
+  void showSelectedRow(std::optional<size_t> row);
   // ErrorCount (the count on screen) and LastScanTime to ro.ini.
   void writeScanRecords();
 
@@ -94,6 +96,7 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   forms::Label& currentKey_;   // lblCurrentKey: the status line
   forms::Label& labelKey_;
   forms::Label& labelValue_;
+  forms::Label& labelMissing_;  // the file the selected row's data names and that is missing
   forms::Timer& timerRunScan_;
 
   ScanSession session_;

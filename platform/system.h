@@ -8,6 +8,21 @@
 
 namespace tarnwick {
 
+// The machine-wide folders that expandable registry strings name (%SystemRoot%,
+// %ProgramFiles% ...), as the system records them for every program. Not this process's
+// environment: a 32-bit build sees its own Program Files there, and a user's settings may
+// differ from the machine's. A folder the system does not tell is empty.
+struct MachineFolders {
+  std::string windows;          // SystemRoot, windir
+  std::string programFiles;     // ProgramFiles as 64-bit programs see it (32-bit Windows: the only one)
+  std::string programFilesX86;  // the 32-bit programs' Program Files; empty on 32-bit Windows
+  std::string programW6432;     // ProgramW6432; empty on 32-bit Windows
+  std::string commonFiles;      // CommonProgramFiles, the same way
+  std::string commonFilesX86;
+  std::string commonW6432;
+  std::string programData;      // ProgramData, ALLUSERSPROFILE
+};
+
 class SystemInfo {
  public:
   virtual ~SystemInfo() = default;
@@ -20,6 +35,7 @@ class SystemInfo {
   virtual std::string generalDateTimeText() = 0;
   // A steadily rising clock in seconds, for throttling displays.
   virtual double monotonicSeconds() = 0;
+  virtual MachineFolders machineFolders() = 0;
 };
 
 // The real system with the program's folder somewhere else: tests and benchmarks keep
@@ -32,6 +48,7 @@ class RelocatedSystemInfo final : public SystemInfo {
   std::string applicationFolder() override { return folder_; }
   std::string generalDateTimeText() override { return real_.generalDateTimeText(); }
   double monotonicSeconds() override { return real_.monotonicSeconds(); }
+  MachineFolders machineFolders() override { return real_.machineFolders(); }
 
  private:
   SystemInfo& real_;

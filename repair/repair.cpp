@@ -76,7 +76,8 @@ RepairReport Repair::run(ErrorList& list, BackupChoice backup) {
         {MessageIcon::Information, MessageButtons::Ok, text::kBackupFile + report.backup.path});
   }
 
-  judge_ = std::make_unique<BrokenReferenceJudge>(ports_.files, GetSystemDrive(ports_.system));
+  judge_ = std::make_unique<BrokenReferenceJudge>(ports_.files, GetSystemDrive(ports_.system),
+                                                  ports_.system.machineFolders());
   const std::string historyPath = appFilePath(ports_.system, "history.log");
   const size_t rows = list.size();
   std::string line;
@@ -176,7 +177,7 @@ Repair::RowResult Repair::repairRow(const Finding& row, const BackupRow* backup,
   // And only what the user saw: the same data text, still naming a missing program file.
   if (TrimAtNull(FormatValueData(current.type, current.data.data(), current.data.size())) !=
           row.value ||
-      judge_->judge(row.value, kNoHistory) != Verdict::Finding) {
+      judge_->judge(row.value, current.type, target.id.keyPath, kNoHistory) != Verdict::Finding) {
     return RowResult::Skipped;
   }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Broken-reference detection: cutting a program-file path out of a data text, and deciding
 // whether a report of the walk names a program file that no longer exists. The rules are
-// textual: nothing is expanded, no search path is consulted.
+// textual: no search path is consulted, and only an expandable string is expanded (with the
+// machine's folders, see expand.h) before the same rules apply to what it expands to.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,7 +10,9 @@
 #include <unordered_set>
 
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/system.h"
+#include "scan/expand.h"
 
 namespace tarnwick {
 
@@ -19,6 +22,8 @@ std::string GetSystemDrive(SystemInfo& system);
 
 // The program-file path a data text names, upper-cased, cut by the fixed sequence of cuts.
 std::string ExtractFilePath(std::string_view dataText, std::string_view designator);
+// The same path with its letters as the data text writes them, for showing.
+std::string ExtractFilePathAsWritten(std::string_view dataText, std::string_view designator);
 
 // Whether a path ends with one of the thirteen program-file suffixes (".EXE" ... ".DRV").
 bool HasProgramFileSuffix(std::string_view path);
@@ -43,15 +48,27 @@ enum class Verdict {
 // (one scan), so a file named by many values is looked up once.
 class BrokenReferenceJudge {
  public:
-  BrokenReferenceJudge(FileSystem& files, std::string designator)
-      : files_(files), designator_(std::move(designator)) {}
-  Verdict judge(const std::string& sValue, const HistoryLines& history);
+  BrokenReferenceJudge(FileSystem& files, std::string designator, MachineFolders folders = {})
+      : files_(files), designator_(std::move(designator)), expansion_(std::move(folders)) {}
+  // A value's data text, of that type, read from that key path. An expandable string is judged
+  // by what it expands to for its view (the designator must appear there too); one that cannot
+  // be expanded is never broken. The history holds data texts as stored. For a finding,
+  // `missingFile` (when given) is the path that was looked for and is not there, its letters
+  // as the data writes them.
+  Verdict judge(const std::string& sValue, uint32_t type, std::u16string_view keyPath,
+                const HistoryLines& history, std::string* missingFile = nullptr);
+  // A plain string's data text.
+  Verdict judge(const std::string& sValue, const HistoryLines& history) {
+    return judge(sValue, kRegSz, {}, history);
+  }
   const std::string& designator() const { return designator_; }
+  const MachineExpansion& expansion() const { return expansion_; }
   uint64_t existenceLookups() const { return lookups_; }
 
  private:
   FileSystem& files_;
   std::string designator_;
+  MachineExpansion expansion_;
   std::unordered_map<std::string, bool> exists_;
   uint64_t lookups_ = 0;
 };

@@ -26,6 +26,7 @@ std::string FormatValueData(uint32_t type, const uint8_t* data, size_t size, boo
   }
   switch (type) {
     case kRegSz:
+    case kRegExpandSz:  // as stored, unexpanded: the text history.log keeps and compares
     case kRegMultiSz: {
       // Of a multi-string only the first string remains.
       const size_t units = size / 2;
@@ -315,7 +316,12 @@ void cRegSearch::searchValues(const RegKey& key, RootKey root, const std::string
           }
           dataMatches = matchUtf16(text16);
         } else if (dataTextCanMatch(value.type)) {
-          dataMatches = IsMatch(FormatValueData(value.type, value.data.data(), value.data.size()));
+          std::string text = FormatValueData(value.type, value.data.data(), value.data.size());
+          std::string expanded;
+          if (value.type == kRegExpandSz && owner_.ExpandData(path16_, text, expanded)) {
+            text = std::move(expanded);
+          }
+          dataMatches = IsMatch(text);
         }
       }
       if (!nameMatches && !dataMatches) continue;

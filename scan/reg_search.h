@@ -59,6 +59,12 @@ class RegSearchEvents {
   virtual void SearchKeyChanged(const std::string& sFullKeyName) = 0;
   // The yield before every subkey read. A window pumps its messages here.
   virtual void DoEvents() {}
+  // What an expandable string's data text (REG_EXPAND_SZ, below `keyPath`) means to the program
+  // that reads it, which is where the search text is looked for; the report still carries the
+  // data as stored. False: the data as stored is searched.
+  virtual bool ExpandData(std::u16string_view keyPath, const std::string& data, std::string& expanded) {
+    return false;
+  }
 };
 
 // The data text of a value: what the walk tests and reports. String data that holds an unpaired

@@ -31,7 +31,8 @@ ScanStart ScanSession::start() {
   findings_.clear();
   keysWalked_ = 0;
   reportsJudged_ = 0;
-  judge_ = std::make_unique<BrokenReferenceJudge>(ports_.files, designator);
+  judge_ = std::make_unique<BrokenReferenceJudge>(ports_.files, designator,
+                                                  ports_.system.machineFolders());
   observer_.errorCountChanged(0);
   engine_.setRootKey(0);
   engine_.setSubKey({});
@@ -45,7 +46,8 @@ void ScanSession::SearchFound(const std::string& sRootKey, const std::string& sK
                               const std::string& sValue, int32_t lFound,
                               const FoundDetail& detail) {
   ++reportsJudged_;
-  const Verdict verdict = judge_->judge(sValue, history_);
+  std::string missingFile;
+  const Verdict verdict = judge_->judge(sValue, detail.type, detail.keyPath, history_, &missingFile);
   if (verdict == Verdict::NotBroken) return;
   if (verdict == Verdict::Finding) {
     Finding f{ErrorTypeText(lFound),
@@ -55,11 +57,21 @@ void ScanSession::SearchFound(const std::string& sRootKey, const std::string& sK
               ValueIdentity{detail.root, std::u16string(detail.keyPath), std::u16string(detail.valueName)},
               detail.type,
               lFound,
-              detail.dataTextExact};
+              detail.dataTextExact,
+              std::move(missingFile)};
     findings_.push_back(std::move(f));
     observer_.findingAdded(findings_.back());
   }
   observer_.errorCountChanged(findings_.size());
+}
+
+// The walk looks for the designator where the value's reader would: in the expansion.
+bool ScanSession::ExpandData(std::u16string_view keyPath, const std::string& data,
+                             std::string& expanded) {
+  std::optional<std::string> text = judge_->expansion().expand(data, viewOfKeyPath(keyPath));
+  if (!text) return false;
+  expanded = std::move(*text);
+  return true;
 }
 
 void ScanSession::SearchKeyChanged(const std::string& sFullKeyName) {

@@ -14,7 +14,8 @@
 
 namespace tarnwick {
 
-// One row of the error list: the four texts it shows, and the exact value a repair acts on.
+// One row of the error list: the four texts it shows, the file found missing, and the exact value
+// a repair acts on.
 struct Finding {
   std::string errorType;  // "VALUE VALUE", "VALUE NAME" or "KEY_NAME"
   std::string root;       // root name
@@ -24,6 +25,9 @@ struct Finding {
   uint32_t type = 0;
   int32_t lFound = 0;
   bool valueTextExact = true;  // false when the data text shows an escape, not the data itself
+  // The program file looked for and not found: the path the data names (an expandable string's
+  // after its expansion), its letters as the data writes them.
+  std::string missingFile{};
 };
 
 class ScanObserver {
@@ -68,6 +72,7 @@ class ScanSession final : private RegSearchEvents {
   void SearchFinished(int32_t lReason) override;
   void SearchKeyChanged(const std::string& sFullKeyName) override;
   void DoEvents() override { observer_.doEvents(); }
+  bool ExpandData(std::u16string_view keyPath, const std::string& data, std::string& expanded) override;
 
   Ports& ports_;
   ScanObserver& observer_;

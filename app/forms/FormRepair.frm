@@ -98,24 +98,33 @@ begin Form FormRepair 0 0 786 557
     caption = "错误数据"
   end
 
-  # The selected row.
-  begin Label LabelKeyCaption 24 448 64 12
+  # The selected row: three lines between the lists (down to 434) and the buttons (from 488).
+  begin Label LabelKeyCaption 24 440 64 12
     caption = "错误项目："
     transparent = true
   end
-  begin Label LabelKey 88 448 676 12
+  begin Label LabelKey 88 440 676 12
     caption = ""
     transparent = true
     wordwrap = false
   end
-  begin Label LabelValueCaption 24 464 64 12
+  begin Label LabelValueCaption 24 456 64 12
     caption = "错误数据："
     transparent = true
   end
-  begin Label LabelValue 88 465 676 12
+  begin Label LabelValue 88 457 676 12
     caption = ""
     transparent = true
     forecolor = 33023
+    wordwrap = false
+  end
+  begin Label LabelMissingCaption 24 472 64 12
+    caption = "缺少文件："
+    transparent = true
+  end
+  begin Label LabelMissing 88 472 676 12
+    caption = ""
+    transparent = true
     wordwrap = false
   end
 

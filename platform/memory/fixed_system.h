@@ -1,5 +1,6 @@
 #pragma once
-// System facts fixed by a test or a benchmark: a system folder, an application folder, a clock.
+// System facts fixed by a test or a benchmark: a system folder, an application folder, a clock,
+// the machine's folders.
 #include <string>
 
 #include "platform/system.h"
@@ -20,11 +21,21 @@ class FixedSystemInfo final : public SystemInfo {
   std::string applicationFolder() override { return applicationFolder_; }
   std::string generalDateTimeText() override { return formatGeneralDateTime(now_); }
   double monotonicSeconds() override { return seconds_; }
+  MachineFolders machineFolders() override { return folders_; }
 
   std::string systemDirectory_ = "C:\\windows\\system32";
   std::string applicationFolder_ = "C:\\Tarnwick";
   LocalDateTime now_{2026, 12, 13, 9, 5, 7};
   double seconds_ = 1000.0;
+  // A 64-bit Windows on drive C:, named as a fresh installation names its folders.
+  MachineFolders folders_{"C:\\windows",
+                          "C:\\Program Files",
+                          "C:\\Program Files (x86)",
+                          "C:\\Program Files",
+                          "C:\\Program Files\\Common Files",
+                          "C:\\Program Files (x86)\\Common Files",
+                          "C:\\Program Files\\Common Files",
+                          "C:\\ProgramData"};
 };
 
 }  // namespace tarnwick

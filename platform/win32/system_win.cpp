@@ -1,10 +1,59 @@
 #include <windows.h>
 
+#include <utility>
+
+#include "platform/unique_handle.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_win.h"
 
 namespace tarnwick {
 namespace {
+
+struct HkeyCloser {
+  void operator()(HKEY key) const noexcept { RegCloseKey(key); }
+};
+using UniqueHkey = UniqueHandle<HKEY, HkeyCloser>;
+
+// A string value of HKEY_LOCAL_MACHINE in the native view, as stored (nothing expanded); empty
+// when it is absent, of another type or unreadable. The 32-bit build must not read the
+// redirected view, whose ProgramFilesDir names the 32-bit programs' folder.
+std::wstring machineString(const wchar_t* path, const wchar_t* name) {
+  HKEY raw = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &raw) != ERROR_SUCCESS) {
+    return {};
+  }
+  const UniqueHkey key(raw);
+  constexpr DWORD kFlags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+  DWORD bytes = 0;
+  LONG rc = RegGetValueW(key.get(), nullptr, name, kFlags, nullptr, nullptr, &bytes);
+  std::wstring text;
+  // A value that grows between the two reads answers ERROR_MORE_DATA with its new size.
+  while (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
+    text.assign(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    rc = RegGetValueW(key.get(), nullptr, name, kFlags, nullptr, text.data(), &bytes);
+    if (rc == ERROR_SUCCESS) return text.substr(0, text.find(L'\0'));
+  }
+  return {};
+}
+
+bool startsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
+  return text.size() >= prefix.size() &&
+         CompareStringOrdinal(text.data(), static_cast<int>(prefix.size()), prefix.data(),
+                              static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The system writes some folders as "%SystemDrive%\ProgramData". Those two variables mean the
+// same in every process and come from the Windows folder here; any other reference leaves the
+// folder unknown rather than borrowing this process's environment.
+std::string machineFolder(std::wstring value, const std::wstring& windows) {
+  const std::pair<std::wstring_view, std::wstring> known[] = {{L"%SystemDrive%", windows.substr(0, 2)},
+                                                              {L"%SystemRoot%", windows}};
+  for (const auto& [name, meaning] : known) {
+    if (!meaning.empty() && startsWithNoCase(value, name)) value = meaning + value.substr(name.size());
+  }
+  return value.find(L'%') == std::wstring::npos ? fromWide(value) : std::string();
+}
 
 class Win32SystemInfo final : public SystemInfo {
  public:
@@ -45,6 +94,33 @@ class Win32SystemInfo final : public SystemInfo {
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&now);
     return static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
+  }
+
+  MachineFolders machineFolders() override {
+    constexpr const wchar_t* kVersion = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    constexpr const wchar_t* kProfiles = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+    wchar_t buf[MAX_PATH + 1];
+    // The shared Windows folder, not a terminal-server user's private one.
+    const UINT n = GetSystemWindowsDirectoryW(buf, MAX_PATH + 1);
+    const std::wstring windows = (n == 0 || n > MAX_PATH) ? std::wstring() : std::wstring(buf, n);
+    auto folder = [&](const wchar_t* key, const wchar_t* name) {
+      return machineFolder(machineString(key, name), windows);
+    };
+    MachineFolders f;
+    f.windows = fromWide(windows);
+    f.programFiles = folder(kVersion, L"ProgramFilesDir");
+    f.programFilesX86 = folder(kVersion, L"ProgramFilesDir (x86)");
+    f.programW6432 = folder(kVersion, L"ProgramW6432Dir");
+    f.commonFiles = folder(kVersion, L"CommonFilesDir");
+    f.commonFilesX86 = folder(kVersion, L"CommonFilesDir (x86)");
+    f.commonW6432 = folder(kVersion, L"CommonW6432Dir");
+    f.programData = folder(kProfiles, L"ProgramData");
+    // Wine records no W6432 folders; on 64-bit Windows they are the 64-bit programs' folders,
+    // which is what Windows itself sets the two variables to.
+    const bool windows64 = GetSystemWow64DirectoryW(buf, MAX_PATH + 1) != 0;
+    if (windows64 && f.programW6432.empty()) f.programW6432 = f.programFiles;
+    if (windows64 && f.commonW6432.empty()) f.commonW6432 = f.commonFiles;
+    return f;
   }
 };
 

@@ -28,16 +28,38 @@ class CliScan : public ::testing::Test {
   StringConsole console;
 };
 
-TEST_F(CliScan, PrintsFindingsInFourAlignedColumns) {
+TEST_F(CliScan, PrintsFindingsInFiveAlignedColumns) {
   ASSERT_EQ(run({"scan"}), kExitOk);
   const auto out = lines(console.out_);
   ASSERT_EQ(out.size(), 3u);
-  EXPECT_EQ(out[1], "VALUE VALUE  HKEY_CURRENT_USER   Software\\A\\gone  \"C:\\Apps\\gone.exe\" /x");
-  // The wide characters take two columns each, so the data column still lines up.
-  EXPECT_EQ(out[2], "VALUE VALUE  HKEY_LOCAL_MACHINE  Software\\程序\\   C:\\旧\\gone.dll");
+  EXPECT_EQ(out[0], "错误类型     错误源              错误项目         错误数据               缺少文件");
+  EXPECT_EQ(out[1], "VALUE VALUE  HKEY_CURRENT_USER   Software\\A\\gone  \"C:\\Apps\\gone.exe\" /x  "
+                    "C:\\Apps\\gone.exe");
+  // The wide characters take two columns each, so the later columns still line up.
+  EXPECT_EQ(out[2], "VALUE VALUE  HKEY_LOCAL_MACHINE  Software\\程序\\   C:\\旧\\gone.dll         "
+                    "C:\\旧\\gone.dll");
   EXPECT_EQ(displayWidth(out[0].substr(0, out[0].find("错误数据"))),
             displayWidth(out[1].substr(0, out[1].find('"'))));
+  EXPECT_EQ(displayWidth(out[0].substr(0, out[0].find("缺少文件"))),
+            displayWidth(out[2].substr(0, out[2].rfind("C:"))));
   EXPECT_NE(console.err_.find("2 个错误"), std::string::npos);
+}
+
+// An expandable value lists its data as stored and the file its expansion names.
+TEST_F(CliScan, AnExpandableValueShowsTheFileItsExpansionNames) {
+  world.registry.deleteKeyTree(kHkeyCurrentUser, u"Software");
+  world.registry.deleteKeyTree(kHkeyLocalMachine, u"Software");
+  world.registry.setString(kHkeyLocalMachine, "SOFTWARE\\Old", "", "%ProgramFiles%\\Old\\app.exe", kRegExpandSz);
+  ASSERT_EQ(run({"scan", "--json"}), kExitOk);
+  EXPECT_EQ(console.out_,
+            "{\"type\":\"VALUE VALUE\",\"root\":\"HKEY_LOCAL_MACHINE\",\"key\":\"SOFTWARE\\\\Old\\\\\","
+            "\"data\":\"%ProgramFiles%\\\\Old\\\\app.exe\",\"missingFile\":\"C:\\\\Program Files\\\\Old\\\\app.exe\"}\n");
+  console.out_.clear();
+  ASSERT_EQ(run({"scan"}), kExitOk);
+  const auto out = lines(console.out_);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1], "VALUE VALUE  HKEY_LOCAL_MACHINE  SOFTWARE\\Old\\  %ProgramFiles%\\Old\\app.exe  "
+                    "C:\\Program Files\\Old\\app.exe");
 }
 
 TEST_F(CliScan, ProgressOnATerminalIsRedrawnInPlaceAndCleared) {
@@ -59,7 +81,7 @@ TEST_F(CliScan, JsonPrintsOneObjectPerFinding) {
   ASSERT_EQ(run({"scan", "--json"}), kExitOk);
   const auto out = lines(console.out_);
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0], R"({"type":"VALUE VALUE","root":"HKEY_CURRENT_USER","key":"Software\\A\\gone","data":"\"C:\\Apps\\gone.exe\" /x"})");
+  EXPECT_EQ(out[0], R"({"type":"VALUE VALUE","root":"HKEY_CURRENT_USER","key":"Software\\A\\gone","data":"\"C:\\Apps\\gone.exe\" /x","missingFile":"C:\\Apps\\gone.exe"})");
 }
 
 TEST_F(CliScan, NoFindingsStillCompletes) {

@@ -106,6 +106,8 @@ TEST_F(ScanWindowTest, LoadsInTheLoadedState) {
   EXPECT_FALSE(button(*w, "CommandRepair").enabled());
   EXPECT_EQ(caption(*w, "lblCurrentKey"), "无");
   EXPECT_EQ(caption(*w, "LabelKey"), "");
+  EXPECT_EQ(caption(*w, "LabelMissingCaption"), "缺少文件：");
+  EXPECT_EQ(caption(*w, "LabelMissing"), "");
   EXPECT_FALSE(w->window().get<forms::Label>("LabelAd").visible());
   EXPECT_EQ(w->chrome().shownElement("ImageExit"), 0);
   EXPECT_FALSE(hw(*w).spec().taskbar);
@@ -227,11 +229,57 @@ TEST_F(ScanWindowTest, RowsAreSelectedAcrossTheFourLists) {
   }
   EXPECT_EQ(caption(*w, "LabelKey"), "Software\\B\\b");
   EXPECT_EQ(caption(*w, "LabelValue"), "C:\\Gone\\b.dll");
-  EXPECT_EQ(list(*w, "ListValue").toolTipText(), "C:\\Gone\\b.dll");
+  EXPECT_EQ(list(*w, "ListValue").toolTipText(), "C:\\Gone\\b.dll\r\n缺少文件：C:\\Gone\\b.dll");
   ASSERT_TRUE(list(*w, "ListError").clickRow(0));
   EXPECT_EQ(list(*w, "ListError").toolTipText(), "");  // the type column keeps no tooltip
   EXPECT_EQ(list(*w, "ListKey").selectedRow(), 0);
   EXPECT_EQ(caption(*w, "LabelKey"), "Software\\A\\a");
+}
+
+// The third line under the lists and the data column's tooltip name the file that was looked
+// for: an expandable value's after its expansion. A new scan empties the three lines with the
+// lists they describe.
+TEST_F(ScanWindowTest, TheSelectedRowShowsTheMissingFile) {
+  seedTwo();
+  world.registry.setString(kHkeyLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Gone", "ImagePath",
+                           "%SystemRoot%\\System32\\drivers\\gone.sys", kRegExpandSz);
+  auto w = open();
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  ASSERT_EQ(list(*w, "ListValue").count(), 3);
+  struct Case {
+    const char* clicked;
+    int row;
+    const char* key;
+    const char* value;
+    const char* missingFile;
+  };
+  const Case cases[] = {
+      {"ListValue", 2, "SYSTEM\\CurrentControlSet\\Services\\Gone\\ImagePath",
+       "%SystemRoot%\\System32\\drivers\\gone.sys", "C:\\windows\\System32\\drivers\\gone.sys"},
+      {"ListKey", 1, "Software\\B\\b", "C:\\Gone\\b.dll", "C:\\Gone\\b.dll"},
+      {"ListError", 0, "Software\\A\\a", "C:\\Gone\\a.exe", "C:\\Gone\\a.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clicked);
+    ASSERT_TRUE(list(*w, c.clicked).clickRow(c.row));
+    EXPECT_EQ(caption(*w, "LabelKey"), c.key);
+    EXPECT_EQ(caption(*w, "LabelValue"), c.value);
+    EXPECT_EQ(caption(*w, "LabelMissing"), c.missingFile);
+  }
+  // The data column's tooltip: the data, then the missing file on a line of its own; the key
+  // column's stays the key.
+  ASSERT_TRUE(list(*w, "ListValue").clickRow(2));
+  EXPECT_EQ(list(*w, "ListValue").toolTipText(),
+            "%SystemRoot%\\System32\\drivers\\gone.sys\r\n缺少文件：C:\\windows\\System32\\drivers\\gone.sys");
+  EXPECT_EQ(list(*w, "ListKey").toolTipText(), "Software\\B\\b");
+
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  for (const char* label : {"LabelKey", "LabelValue", "LabelMissing"}) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(caption(*w, label), "");
+  }
 }
 
 TEST_F(ScanWindowTest, RepairMarksCountsAndAStartAfterItBeginsAgain) {

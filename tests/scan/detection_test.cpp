@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "support/test_support.h"
 
 namespace tarnwick {
@@ -34,6 +35,29 @@ TEST(ExtractFilePath, CutsInTheirFixedOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.data);
     EXPECT_EQ(ExtractFilePath(c.data, "C:"), c.path);
+  }
+}
+
+// The path shown as the missing file: the same cuts, the data's own letters.
+TEST(ExtractFilePath, AsWrittenKeepsTheLettersOfTheData) {
+  struct Case {
+    const char* data;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"\"C:\\Program Files\\App\\App.exe\" \"%1\"", "C:\\Program Files\\App\\App.exe"},
+      {"rundll32.exe c:\\Old\\gone.Dll,Run", "c:\\Old\\gone.Dll"},
+      {"C:\\x %1y.dat", "C:\\xy.dat"},
+      {"logic:\\x\\gone.exe", "c:\\x\\gone.exe"},
+      {"C:\\Ärger\\ÿber\\straße.exe /q", "C:\\Ärger\\ÿber\\straße.exe"},
+      {"C:\\程序\\旧.dll", "C:\\程序\\旧.dll"},
+      {"D:\\Tools\\gone.exe", "C:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    const std::string asWritten = ExtractFilePathAsWritten(c.data, "C:");
+    EXPECT_EQ(asWritten, c.path);
+    EXPECT_EQ(upperUtf8(asWritten), ExtractFilePath(c.data, "C:"));
   }
 }
 
@@ -87,6 +111,59 @@ TEST(Decision, JudgesExistenceSuffixAndHistory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.data);
     EXPECT_EQ(judge.judge(c.data, history), c.verdict);
+  }
+}
+
+// An expandable string is judged by what its reader sees; the history still compares the data
+// as stored, and every finding names the file that was looked for.
+TEST(Decision, JudgesAnExpandableStringByItsExpansion) {
+  PortableWorld world;
+  world.touch("C:\\windows\\system32\\here.dll");
+  world.touch("C:\\Program Files (x86)\\Only32\\app.exe");
+  MachineFolders folders = world.system.folders_;
+  folders.programData = "D:\\ProgramData";  // on another drive than the system's
+  BrokenReferenceJudge judge(world.files, "C:", folders);
+  const HistoryLines history = {"%SystemRoot%\\logged.dll"};
+  constexpr std::u16string_view kNative = u"SOFTWARE\\Vendor";
+  constexpr std::u16string_view kWow = u"SOFTWARE\\Wow6432Node\\Vendor";
+  struct Case {
+    const char* data;
+    uint32_t type;
+    std::u16string_view keyPath;
+    Verdict verdict;
+    const char* missingFile;
+  };
+  const Case cases[] = {
+      {"%SystemRoot%\\system32\\here.dll", kRegExpandSz, kNative, Verdict::NotBroken, ""},
+      {"%SystemRoot%\\system32\\Gone.DLL", kRegExpandSz, kNative, Verdict::Finding,
+       "C:\\windows\\system32\\Gone.DLL"},
+      {"\"%ProgramFiles%\\Old\\app.exe\" \"%1\" %*", kRegExpandSz, kNative, Verdict::Finding,
+       "C:\\Program Files\\Old\\app.exe"},
+      // Present for 32-bit programs only: missing in the 64-bit programs' Program Files. A path
+      // in "Program Files (x86)" is cut at its "(" as a plain string's is, so the 32-bit
+      // programs' values are not judged there, rather than judged against the 64-bit folder.
+      {"%ProgramFiles%\\Only32\\app.exe", kRegExpandSz, kNative, Verdict::Finding,
+       "C:\\Program Files\\Only32\\app.exe"},
+      {"%ProgramFiles%\\Only32\\app.exe", kRegExpandSz, kWow, Verdict::NotBroken, ""},
+      {"%ProgramFiles%\\Gone\\app.exe", kRegExpandSz, kWow, Verdict::NotBroken, ""},
+      {"C:\\Program Files (x86)\\Gone\\app.exe", kRegSz, kNative, Verdict::NotBroken, ""},
+      {"%NoSuchVariable%\\gone.exe", kRegExpandSz, kNative, Verdict::NotBroken, ""},
+      {"C:\\%NoSuchVariable%\\gone.exe", kRegExpandSz, kNative, Verdict::NotBroken, ""},
+      {"%USERPROFILE%\\gone.exe", kRegExpandSz, kNative, Verdict::NotBroken, ""},
+      {"%ProgramData%\\gone.exe", kRegExpandSz, kNative, Verdict::NotBroken, ""},  // no "C:" then
+      {"C:\\100%\\gone.exe", kRegExpandSz, kNative, Verdict::Finding, "C:\\100%\\gone.exe"},
+      {"%ProgramFiles%\\100% Tools\\gone.exe", kRegExpandSz, kNative, Verdict::Finding,
+       "C:\\Program Files\\100% Tools\\gone.exe"},
+      {"%SystemRoot%\\logged.dll", kRegExpandSz, kNative, Verdict::Skipped, ""},
+      // A plain string is never expanded: its reader takes the text as it is.
+      {"%SystemRoot%\\system32\\Gone.DLL", kRegSz, kNative, Verdict::NotBroken, ""},
+      {"c:\\Plain\\Gone.exe -x", kRegSz, kNative, Verdict::Finding, "c:\\Plain\\Gone.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.data) + " in " + utf16ToUtf8(c.keyPath));
+    std::string missingFile;
+    EXPECT_EQ(judge.judge(c.data, c.type, c.keyPath, history, &missingFile), c.verdict);
+    EXPECT_EQ(missingFile, c.missingFile);
   }
 }
 

@@ -151,7 +151,8 @@ TEST_F(RegSearchTest, DataTexts) {
       {kRegDword, {26, 0, 0, 0}, "0x0000001A(26)"},
       {kRegDword, {0xFF, 0xFF, 0xFF, 0xFF}, "0xFFFFFFFF(-1)"},
       {kRegDword, {0x01, 0x02}, "0x00000201(513)"},
-      {kRegExpandSz, wide(u"C:\\x.exe"), "Temporarily unsupported"},
+      {kRegExpandSz, wide(u"%SystemRoot%\\x.exe"), "%SystemRoot%\\x.exe"},  // as stored
+      {kRegExpandSz, wide(std::u16string(u"C:\\x.exe\0tail\0", 16)), "C:\\x.exe"},
       {kRegNone, {1}, "Temporarily unsupported"},
       {kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}, "Temporarily unsupported"},
       {kRegSz, wide(u"中文\\程序.exe"), "中文\\程序.exe"},
@@ -174,8 +175,9 @@ TEST_F(RegSearchTest, DataTextsOfEveryTypeAreSearchedAsText) {
   const Case cases[] = {{"a 00 f", {"bin"}},
                         {"0x0000001a(26)", {"dw"}},
                         {"(26", {"dw"}},
-                        {"unsupported", {"exp"}},
-                        {"C:", {}},  // only the real data holds it: the expandable and second strings are not tested
+                        {"unsupported", {}},
+                        {"x.EXE", {"exp"}},  // an expandable string as stored, with no owner to expand it
+                        {"C:", {"exp"}},  // and not the multi-string's second string
                         {"FIRST", {"multi"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.search);

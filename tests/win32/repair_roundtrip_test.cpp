@@ -189,8 +189,11 @@ TEST_F(Win32RepairRoundTrip, EveryKindOfValueComesBackThroughBothImporters) {
     // Listed twice, by name and by data: the second deletion finds it gone.
     setText("Named", u"C:\\TarnwickMissing\\named.exe", u"C:\\TarnwickMissing\\named.exe");
     if (c.outsideCodePage) setText("", u"unicode", u"C:\\TarnwickMissing\\程序\\тест.exe");
-    // Left alone: a reference that exists, a value without a path, a number.
+    // Judged by its expansion, written back as hex(2).
+    set("", u"expandable", kRegExpandSz, textToUtf16leBytes(u"%SystemRoot%\\TarnwickMissing\\exp.dll", true));
+    // Left alone: references that exist, a value without a path, a number.
     setText("", u"valid", utf8ToUtf16(platform_.ports().system.systemDirectory() + "\\kernel32.dll"));
+    set("", u"valid expandable", kRegExpandSz, textToUtf16leBytes(u"%SystemRoot%\\system32\\kernel32.dll", true));
     setText("", u"no path", u"hello");
     set("", u"number", kRegDword, {1, 2, 3, 4});
     Snapshot before;
@@ -200,7 +203,7 @@ TEST_F(Win32RepairRoundTrip, EveryKindOfValueComesBackThroughBothImporters) {
     Ports ports{platform_.ports().registry, platform_.ports().files, platform_.ports().profile, system,
                 platform_.ports().codePage};
     ErrorList list = scanOwnRows(ports);
-    ASSERT_EQ(list.size(), c.outsideCodePage ? 8u : 7u);
+    ASSERT_EQ(list.size(), c.outsideCodePage ? 9u : 8u);
 
     Answers answers;
     Repair repair(ports, answers);
@@ -217,7 +220,7 @@ TEST_F(Win32RepairRoundTrip, EveryKindOfValueComesBackThroughBothImporters) {
       expectedAfter.erase({utf16ToUtf8(list.row(i).id.keyPath), list.row(i).id.valueName});
     }
     EXPECT_EQ(after, expectedAfter);
-    EXPECT_EQ(expectedAfter.size(), 3u);
+    EXPECT_EQ(expectedAfter.size(), 4u);
 
     if (c.via == Via::Importer) {
       const ImportReport imported = ImportRegBackup(ports, report.backup.path);

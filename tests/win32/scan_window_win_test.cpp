@@ -1,7 +1,8 @@
 // The real scan window on real windows, opened modally by a small owner window and driven by a
 // second thread with synthesized mouse input, as a user would: the auto-start, a close refused
 // during the scan, Stop, Start again, a caption drag, Repair with its backup, and the exit
-// button. Afterwards the registry, the backup file, history.log and ro.ini are checked.
+// button. A click on a row shows its key, data and missing file under the lists. Afterwards the
+// registry, the backup file, history.log and ro.ini are checked.
 //
 // With TARNWICK_SHOTS set to a folder, the driver also saves pictures of the window there
 // (scanning, finished, repaired) for the README.
@@ -105,11 +106,14 @@ class Win32ScanWindow : public ::testing::Test {
     std::filesystem::remove_all(std::filesystem::path(toWide(appFolder_)));
     std::filesystem::create_directories(std::filesystem::path(toWide(appFolder_)));
     Registry& reg = platform_.ports().registry;
+    // The first an expandable string, whose missing file is what it expands to.
     for (int i = 0; i < 3; ++i) {
       RegKey key;
       ASSERT_EQ(reg.createKey(kHkeyCurrentUser, utf8ToUtf16(base_ + "\\K" + std::to_string(i)), key), RegStatus::Ok);
-      const std::u16string data = utf8ToUtf16("C:\\TarnwickMissing\\tool" + std::to_string(i) + ".exe");
-      ASSERT_EQ(reg.setValue(key, u"Path", kRegSz, textToUtf16leBytes(data, true)), RegStatus::Ok);
+      const std::u16string data =
+          utf8ToUtf16((i == 0 ? "%ProgramFiles%" : "C:") + std::string("\\TarnwickMissing\\tool") + std::to_string(i) + ".exe");
+      ASSERT_EQ(reg.setValue(key, u"Path", i == 0 ? kRegExpandSz : kRegSz, textToUtf16leBytes(data, true)),
+                RegStatus::Ok);
     }
   }
   void TearDown() override {
@@ -155,6 +159,7 @@ TEST_F(Win32ScanWindow, ScansStopsRepairsAndClosesUnderRealInput) {
     int rowsAfterStop = -1, rowsFinished = -1, repairedRows = 0, ourRows = 0;
     POINT moved{-1, -1};
     bool repairDisabledAtLoad = false, closedByExit = false;
+    bool rowValueShown = false, missingFileShown = false, missingFileAboveButtons = false;
   } seen;
   std::atomic<bool> driverDone{false};
   std::thread driver([&] {
@@ -185,6 +190,24 @@ TEST_F(Win32ScanWindow, ScansStopsRepairsAndClosesUnderRealInput) {
     seen.rowsFinished = listRows(listError);
     for (int i = 0; i < seen.rowsFinished; ++i) {
       if (listRow(listKey, i).find(toWide(base_)) == 0) ++seen.ourRows;
+    }
+    // A click on the expandable row: its data as stored, and the file its expansion names.
+    for (int i = 0; i < seen.rowsFinished; ++i) {
+      if (listRow(listKey, i).find(toWide(base_ + "\\K0\\")) != 0) continue;
+      RECT item{};
+      SendMessageW(listKey, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+      ClientToScreen(listKey, &at);
+      clickAt(at);
+      HWND missing = nullptr;
+      seen.missingFileShown =
+          waitFor([&] { return (missing = child(w, L"C:\\Program Files\\TarnwickMissing\\tool0.exe")) != nullptr; }, 10000);
+      seen.rowValueShown = child(w, L"%ProgramFiles%\\TarnwickMissing\\tool0.exe") != nullptr;
+      RECT label{}, button{};
+      GetWindowRect(missing, &label);
+      GetWindowRect(start, &button);
+      seen.missingFileAboveButtons = missing != nullptr && label.bottom <= button.top;
+      break;
     }
     if (shots) shoot(w, std::string(shots) + "/scan-window-finished.png");
     // A caption drag moves the window by what the pointer moved.
@@ -221,6 +244,9 @@ TEST_F(Win32ScanWindow, ScansStopsRepairsAndClosesUnderRealInput) {
   EXPECT_EQ(seen.refusal, L"请停止扫描后再退出。");
   EXPECT_EQ(seen.finishedStatus, L"扫描结束。");
   EXPECT_EQ(seen.ourRows, 3);
+  EXPECT_TRUE(seen.missingFileShown);
+  EXPECT_TRUE(seen.rowValueShown);
+  EXPECT_TRUE(seen.missingFileAboveButtons);
   EXPECT_NE(seen.summary.find(L"共发现： " + std::to_wstring(seen.rowsFinished) + L" 个错误。"), std::wstring::npos);
   EXPECT_EQ(seen.moved.x, 40);
   EXPECT_EQ(seen.moved.y, 30);
@@ -236,7 +262,8 @@ TEST_F(Win32ScanWindow, ScansStopsRepairsAndClosesUnderRealInput) {
   EXPECT_NE(backup.find("tool2.exe"), std::string::npos);
   std::string history;
   ASSERT_EQ(ports.files.readFile(appFolder_ + "\\history.log", history), FileStatus::Ok);
-  EXPECT_NE(history.find("C:\\TarnwickMissing\\tool0.exe\r\n"), std::string::npos);
+  EXPECT_NE(history.find("%ProgramFiles%\\TarnwickMissing\\tool0.exe\r\n"), std::string::npos);
+  EXPECT_NE(history.find("C:\\TarnwickMissing\\tool1.exe\r\n"), std::string::npos);
   EXPECT_EQ(ReadIniString(ports.profile, ini, kSectionRecords, kKeyErrorCount), std::to_string(seen.rowsAfterStop));
   EXPECT_FALSE(ReadIniString(ports.profile, ini, kSectionRecords, kKeyLastScanTime).empty());
   EXPECT_EQ(ReadIniString(ports.profile, ini, kSectionRecords, kKeyFixedCount), std::to_string(seen.repairedRows));
