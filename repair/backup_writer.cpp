@@ -139,6 +139,10 @@ BackupResult WriteRegBackup(Ports& ports, const ErrorList& list) {
   bool regedit4 = true;
   for (size_t i = 0; i < rows; ++i) {
     BackupRow& row = result.rows[i];
+    if (list.leftOut(i)) {
+      row.state = BackupRowState::LeftOut;
+      continue;
+    }
     row.state = readEntry(ports.registry, list.row(i), entries[i], row.saved);
     if (row.state == BackupRowState::Saved && !expressible(entries[i], ports.codePage)) {
       row.state = BackupRowState::Unexpressible;

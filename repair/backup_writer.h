@@ -37,6 +37,7 @@ enum class BackupRowState {
   Unreadable,     // the value exists but could not be read: a repair must leave it
   Unexpressible,  // the file format cannot carry its key path, name or data exactly
   Unaddressable,  // the row names no value the program can address exactly
+  LeftOut,        // the user left the row out of the repair: not read, not saved
 };
 
 struct BackupRow {

@@ -35,7 +35,14 @@ RowTarget targetOf(const Finding& row) {
 }
 
 std::string ErrorList::errorColumnText(size_t i) const {
-  return marks_[i] == RowMark::None ? rows_[i].errorType : std::string(rowMarkText(marks_[i]));
+  if (marks_[i] != RowMark::None) return rowMarkText(marks_[i]);
+  return leftOut_[i] ? std::string(text::kMarkLeftOut) : rows_[i].errorType;
+}
+
+size_t ErrorList::leftOutCount() const {
+  size_t n = 0;
+  for (bool out : leftOut_) n += out;
+  return n;
 }
 
 }  // namespace tarnwick

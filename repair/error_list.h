@@ -28,26 +28,40 @@ class ErrorList {
  public:
   ErrorList() = default;
   explicit ErrorList(std::vector<Finding> rows)
-      : rows_(std::move(rows)), marks_(rows_.size(), RowMark::None) {}
+      : rows_(std::move(rows)), marks_(rows_.size(), RowMark::None), leftOut_(rows_.size(), false) {}
 
   void clear() {
     rows_.clear();
     marks_.clear();
+    leftOut_.clear();
   }
   void add(Finding row) {
     rows_.push_back(std::move(row));
     marks_.push_back(RowMark::None);
+    leftOut_.push_back(false);
+  }
+  // Takes a row out of the list (the user told the program never to list its value again).
+  void remove(size_t i) {
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+    marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(i));
+    leftOut_.erase(leftOut_.begin() + static_cast<std::ptrdiff_t>(i));
   }
   size_t size() const { return rows_.size(); }
   const Finding& row(size_t i) const { return rows_[i]; }
   RowMark mark(size_t i) const { return marks_[i]; }
   void setMark(size_t i, RowMark mark) { marks_[i] = mark; }
-  // What the error-type column shows: the mark once the repair set one, else the error type.
+  // A row the user left out of the repair: not backed up, deleted, logged or counted.
+  bool leftOut(size_t i) const { return leftOut_[i]; }
+  void setLeftOut(size_t i, bool leftOut) { leftOut_[i] = leftOut; }
+  size_t leftOutCount() const;
+  // What the error-type column shows: the mark once the repair set one, else "不修复" for a row
+  // left out, else the error type.
   std::string errorColumnText(size_t i) const;
 
  private:
   std::vector<Finding> rows_;
   std::vector<RowMark> marks_;
+  std::vector<bool> leftOut_;
 };
 
 }  // namespace tarnwick

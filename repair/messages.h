@@ -16,6 +16,7 @@ inline constexpr const char* kRepairFinished = "修复结束。";
 inline constexpr const char* kBackupFile = "Backup file:";
 inline constexpr const char* kErrorsRepaired = " 个错误已修复。";
 inline constexpr const char* kErrorsFailed = " 个错误修复失败，未能删除。";
+inline constexpr const char* kErrorsLeftOut = " 个错误按您的选择未修复。";
 inline constexpr const char* kErrorsSkipped = " 个错误已跳过（扫描后数据已变化或文件已存在）。";
 inline constexpr const char* kErrorsNotBackedUp =
     " 个错误未备份，未修复（无法读取，或备份文件无法准确保存其名称或数据），仍保留在注册表中：";
@@ -35,6 +36,7 @@ inline constexpr const char* kMarkRepaired = "已修复";
 inline constexpr const char* kMarkFailed = "修复失败";
 inline constexpr const char* kMarkSkipped = "已跳过";
 inline constexpr const char* kMarkNotBackedUp = "未备份，未修复";
+inline constexpr const char* kMarkLeftOut = "不修复";
 
 // Restore page.
 inline constexpr const char* kNothingToDelete = "没有文件可删除。";
@@ -75,6 +77,10 @@ inline constexpr const char* kSettingsNotWritten = "无法写入设置文件："
 inline constexpr const char* kYes = "是";
 inline constexpr const char* kNo = "否";
 inline constexpr const char* kStoredValueInvalid = "（ro.ini 中的值无效或未设置，按“是”处理）";
+inline constexpr const char* kIgnoreAdded = "已加入忽略列表：";
+inline constexpr const char* kIgnoreAlready = "已在忽略列表中，未作任何修改：";
+inline constexpr const char* kIgnoreRemoved = "已从忽略列表移除：";
+inline constexpr const char* kIgnoreNotListed = "不在忽略列表中，未作任何修改：";
 
 // Settings and records pages.
 inline constexpr const char* kBackupBeforeFixCaption = "修复错误前进行备份";
@@ -85,5 +91,8 @@ inline constexpr const char* kIgnoredCaption = "忽略的项目";
 inline constexpr const char* kSelectIgnoredFirst = "请先选择要移除的项目。";
 inline constexpr const char* kIgnoreUnreadable = "无法读取忽略列表文件，未作任何修改：";
 inline constexpr const char* kIgnoreNotWritten = "无法写入忽略列表文件，列表未作任何修改：";
+// A save writes only the lines that read as values: one that does not would be lost.
+inline constexpr const char* kIgnoreUnreadLinesBefore = "忽略列表文件中有 ";
+inline constexpr const char* kIgnoreUnreadLinesAfter = " 行无法读取；为免丢失这些行，未作任何修改：";
 
 }  // namespace tarnwick::text

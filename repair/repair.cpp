@@ -19,6 +19,7 @@ std::string summaryText(const RepairReport& r, const ErrorList& list) {
   std::string s = std::to_string(r.repaired) + text::kErrorsRepaired;
   if (r.failed != 0) s += text::kLineBreak + std::to_string(r.failed) + text::kErrorsFailed;
   if (r.skipped != 0) s += text::kLineBreak + std::to_string(r.skipped) + text::kErrorsSkipped;
+  if (r.leftOut != 0) s += text::kLineBreak + std::to_string(r.leftOut) + text::kErrorsLeftOut;
   if (!r.notBackedUp.empty()) {
     s += text::kLineBreak + std::to_string(r.notBackedUp.size()) + text::kErrorsNotBackedUp;
     // Named, so the user can find them; a long list is cut, the count stays whole.
@@ -85,6 +86,10 @@ RepairReport Repair::run(ErrorList& list, BackupChoice backup) {
   // The window's own handlers run during the yields; if one of them empties the list under the
   // loop, the loop ends rather than reading rows that are gone.
   for (size_t i = 0; i < rows && i < list.size(); ++i) {
+    if (list.leftOut(i)) {
+      ++report.leftOut;  // the user's choice: neither deleted, logged nor counted
+      continue;
+    }
     RegStatus status = RegStatus::Ok;
     const BackupRow* saved = backUp ? &report.backup.rows[i] : nullptr;
     const RowResult result = repairRow(list.row(i), saved, status);

@@ -49,6 +49,7 @@ struct RepairReport {
   size_t repaired = 0;
   size_t failed = 0;
   size_t skipped = 0;
+  size_t leftOut = 0;  // rows the user left out of this repair
   // Left in place because the backup does not hold them (unreadable, or a name or data the file
   // format cannot carry exactly); their rows, in list order.
   std::vector<size_t> notBackedUp;

@@ -94,6 +94,41 @@ TEST_F(RepairTest, BacksUpThenDeletesMarksCountsAndLogsEveryRow) {
             RegStatus::NotFound);
 }
 
+TEST_F(RepairTest, RowsLeftOutAreNeitherBackedUpDeletedLoggedNorCounted) {
+  setBackupSetting(world, "1");
+  ASSERT_EQ(list.size(), 4u);
+  // Rows 0 (HKCU\Software\A "gone") and 3; the rows are in walk order.
+  size_t gone = list.size(), other = list.size();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list.row(i).id.valueName == u"gone") gone = i;
+    if (list.row(i).id.keyPath == u"Software\\B") other = i;
+  }
+  ASSERT_LT(gone, list.size());
+  ASSERT_LT(other, list.size());
+  list.setLeftOut(gone, true);
+  list.setLeftOut(other, true);
+  EXPECT_EQ(list.errorColumnText(gone), "不修复");
+  Repair repair(world.ports(), observer);
+
+  const RepairReport report = repair.run(list);
+
+  EXPECT_EQ(report.repaired, 2u);
+  EXPECT_EQ(report.leftOut, 2u);
+  EXPECT_TRUE(world.registry.hasValue(kHkeyCurrentUser, "Software\\A", "gone"));
+  EXPECT_TRUE(world.registry.hasValue(kHkeyLocalMachine, "Software\\B", ""));
+  EXPECT_FALSE(world.registry.hasValue(kHkeyCurrentUser, "Software\\C", "C:\\Name\\x.exe"));
+  ASSERT_EQ(observer.messages.size(), 2u);
+  const std::string backup =
+      world.readFile(observer.messages[0].text.substr(std::string(text::kBackupFile).size()));
+  EXPECT_EQ(backup.find("gone"), std::string::npos);
+  EXPECT_EQ(backup.find("Software\\B"), std::string::npos);
+  EXPECT_NE(backup.find("Software\\C"), std::string::npos);
+  EXPECT_EQ(observer.messages[1].text, "2 个错误已修复。\r\n2 个错误按您的选择未修复。");
+  EXPECT_EQ(fixedCount(), "2");
+  EXPECT_EQ(world.readFile(kHistory).find("a.exe"), std::string::npos);
+  EXPECT_EQ(list.errorColumnText(gone), "不修复");  // still shown as left out
+}
+
 TEST_F(RepairTest, WithTheBackupOffWritesNoBackup) {
   setBackupSetting(world, "0");
   Repair repair(world.ports(), observer);
