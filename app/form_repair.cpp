@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "app/row_actions.h"
+#include "platform/system.h"
 #include "repair/messages.h"
 #include "repair/settings_store.h"
 #include "scan/detection.h"
@@ -14,6 +16,17 @@ constexpr const char* kScanStopped = "扫描被中止。";
 constexpr const char* kNoSystemDrive = "无法确定系统盘，未能扫描。";
 constexpr const char* kScanFailed = "扫描因错误中止。";
 constexpr const char* kMissingFileCaption = "缺少文件：";
+constexpr const char* kMenuLeaveOut = "不修复此项";
+constexpr const char* kMenuRepairRow = "修复此项";
+constexpr const char* kMenuIgnore = "总是忽略此项";
+constexpr const char* kMenuEditor = "在注册表编辑器中打开";
+constexpr const char* kMenuCopy = "复制";
+constexpr const char* kMenuExport = "导出列表…";
+constexpr const char* kEditorNotStarted = "无法启动注册表编辑器。";
+constexpr const char* kClipboardBusy = "剪贴板正被其他程序使用，未能复制。";
+constexpr const char* kIgnoreFileUnreadable = "忽略列表文件无法完整读取，为免丢失其内容，未作任何修改：";
+constexpr const char* kIgnoreFileNotWritten = "无法写入忽略列表文件：";
+constexpr const char* kExportNotWritten = "无法写入文件：";
 
 // A walk that failed part-way must not pass for a whole one: the list holds only what was
 // found before the failure.
@@ -50,10 +63,11 @@ std::string summaryText(size_t count) {
 
 }  // namespace
 
-FormRepair::FormRepair(forms::Window& window, forms::Forms& toolkit, Ports& ports)
+FormRepair::FormRepair(forms::Window& window, forms::Forms& toolkit, Ports& ports, Shell& shell)
     : window_(window),
       toolkit_(toolkit),
       ports_(ports),
+      shell_(shell),
       start_(window.get<forms::Button>("CommandStart")),
       stop_(window.get<forms::Button>("CommandStop")),
       repairButton_(window.get<forms::Button>("CommandRepair")),
@@ -71,12 +85,14 @@ FormRepair::FormRepair(forms::Window& window, forms::Forms& toolkit, Ports& port
       timerRunScan_(window.get<forms::Timer>("TimerRunScan")),
       session_(ports, *this),
       repair_(ports, *this) {
+  session_.setIgnored([this](const ValueIdentity& id) { return ignored_.contains(id); });
   start_.onClick = [this] { commandStartClick(); };
   stop_.onClick = [this] { commandStopClick(); };
   repairButton_.onClick = [this] { commandRepairClick(); };
   return_.onClick = [this] { commandReturnClick(); };
   for (forms::ListBox* list : {&listError_, &listRoot_, &listKey_, &listValue_}) {
     list->onClick = [this, list] { listClick(*list); };
+    list->onContextMenu = [this](Point at) { rowMenu(at); };
   }
   timerRunScan_.onTick = [this] { timerRunScanTick(); };
   window_.onCloseRequest = [this] { closeRequest(); };
@@ -89,6 +105,8 @@ void FormRepair::load() {
   showSelectedRow(std::nullopt);
   // A missing history.log is an empty history; the session yields after every line read.
   session_.loadHistory();
+  // Likewise a missing ignore list; one that cannot be read ignores nothing.
+  ignored_.load(ports_);
 }
 
 void FormRepair::commandStartClick() {
@@ -183,6 +201,95 @@ void FormRepair::showSelectedRow(std::optional<size_t> row) {
   labelKey_.setCaption(row ? listKey_.rowText(static_cast<int>(*row)) : "");
   labelValue_.setCaption(row ? listValue_.rowText(static_cast<int>(*row)) : "");
   labelMissing_.setCaption(row ? list_.row(*row).missingFile : "");
+}
+
+// The menu of a row: leave it out of this repair (or put it back), ignore its value for good,
+// open its key in the registry editor, copy it, export the list. While a scan or a repair works
+// on the list only the two that leave it alone are offered.
+void FormRepair::rowMenu(Point at) {
+  showRows();
+  const int selected = listError_.selectedRow();
+  if (selected < 0 || static_cast<size_t>(selected) >= list_.size()) return;
+  const size_t row = static_cast<size_t>(selected);
+  const bool busy = scanning() || session_.running() || repair_.running();
+  enum class Action { LeftOut, Ignore, Editor, Copy, Export };
+  std::vector<std::pair<Action, forms::MenuItem>> menu;
+  if (!busy) {
+    menu.push_back({Action::LeftOut,
+                    {list_.leftOut(row) ? kMenuRepairRow : kMenuLeaveOut, list_.mark(row) == RowMark::None}});
+    menu.push_back({Action::Ignore, {kMenuIgnore, true}});
+  }
+  menu.push_back({Action::Editor, {kMenuEditor, true}});
+  menu.push_back({Action::Copy, {kMenuCopy, true}});
+  if (!busy) menu.push_back({Action::Export, {kMenuExport, true}});
+  std::vector<forms::MenuItem> items;
+  for (const auto& entry : menu) items.push_back(entry.second);
+  const int chosen = window_.popupMenu(items, at);
+  if (chosen < 0 || static_cast<size_t>(chosen) >= menu.size() || window_.closed()) return;
+  switch (menu[static_cast<size_t>(chosen)].first) {
+    case Action::LeftOut: toggleLeftOut(row); break;
+    case Action::Ignore: ignoreRow(row); break;
+    case Action::Editor:
+      if (openInRegistryEditor(ports_, shell_, list_.row(row)) != ShellOpenStatus::Started) warn(kEditorNotStarted);
+      break;
+    case Action::Copy:
+      if (!window_.setClipboardText(rowClipboardText(list_.row(row)))) warn(kClipboardBusy);
+      break;
+    case Action::Export: exportList(); break;
+  }
+}
+
+void FormRepair::toggleLeftOut(size_t row) {
+  list_.setLeftOut(row, !list_.leftOut(row));
+  listError_.setRowText(static_cast<int>(row), list_.errorColumnText(row));
+}
+
+// Kept by the value's identity, so a value listed twice (by its name and by its data) goes
+// from the list whole; the file is read again first, so what another writer added stays.
+void FormRepair::ignoreRow(size_t row) {
+  const RowTarget target = targetOf(list_.row(row));
+  if (!target.valid) return;
+  const IgnoreList::Loaded loaded = ignored_.load(ports_);
+  if ((loaded.status != FileStatus::Ok && loaded.status != FileStatus::NotFound) || loaded.malformedLines != 0) {
+    // Saving would drop what could not be read.
+    warn(kIgnoreFileUnreadable + appFilePath(ports_.system, kIgnoreFileName));
+    return;
+  }
+  ignored_.add(target.id);
+  if (ignored_.save(ports_) != FileStatus::Ok) {
+    ignored_.remove(target.id);
+    warn(kIgnoreFileNotWritten + appFilePath(ports_.system, kIgnoreFileName));
+    return;
+  }
+  {
+    forms::ListUpdate update({&listError_, &listRoot_, &listKey_, &listValue_});
+    for (size_t i = list_.size(); i-- > 0;) {
+      const RowTarget t = targetOf(list_.row(i));
+      if (!t.valid || !(t.id == target.id)) continue;
+      list_.remove(i);
+      for (forms::ListBox* list : {&listError_, &listRoot_, &listKey_, &listValue_}) {
+        list->removeRow(static_cast<int>(i));
+      }
+      --rowsShown_;
+    }
+  }
+  status_.setCaption(std::to_string(list_.size()));
+  showSelectedRow(std::nullopt);
+  enableRepairIfRows();
+}
+
+void FormRepair::exportList() {
+  const std::vector<forms::FileType> types = {{"CSV 文件 (*.csv)", "*.csv", "csv"}, {"文本文件 (*.txt)", "*.txt", "txt"}};
+  const std::optional<forms::SaveChoice> choice = window_.saveFileDialog("错误列表.csv", types);
+  if (!choice) return;
+  const ExportFormat format = choice->type == 0 ? ExportFormat::Csv : ExportFormat::Text;
+  if (ports_.files.writeFile(choice->path, exportRows(list_, format)) != FileStatus::Ok) {
+    warn(kExportNotWritten + choice->path);
+  }
+}
+
+void FormRepair::warn(const std::string& text) {
+  window_.messageBox(text, forms::MessageIcon::Warning, forms::MessageButtons::Ok);
 }
 
 void FormRepair::timerRunScanTick() {

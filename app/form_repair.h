@@ -11,7 +11,9 @@
 
 #include "platform/forms.h"
 #include "platform/ports.h"
+#include "platform/shell.h"
 #include "repair/error_list.h"
+#include "repair/ignore_list.h"
 #include "repair/repair.h"
 #include "scan/scan_session.h"
 
@@ -24,7 +26,8 @@ class FormRepair final : private ScanObserver, private RepairObserver {
  public:
   // Binds the handlers of the window's widgets. The window must have been built from
   // kFormRepairDefinition (a control of another name or kind is a FormError).
-  FormRepair(forms::Window& window, forms::Forms& toolkit, Ports& ports);
+  // `shell` starts the registry editor for a row's shortcut menu.
+  FormRepair(forms::Window& window, forms::Forms& toolkit, Ports& ports, Shell& shell);
   FormRepair(const FormRepair&) = delete;
   FormRepair& operator=(const FormRepair&) = delete;
 
@@ -37,6 +40,8 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   void commandRepairClick();
   void commandReturnClick() { closeRequest(); }
   void listClick(forms::ListBox& clicked);
+  // The shortcut menu of the selected row (see the .cpp), at `at` in screen pixels.
+  void rowMenu(Point at);
   void timerRunScanTick();
   // The scan window close request: refused with a message while a scan runs or a repair is in
   // its loop; deferred while a stopped walk unwinds (the window closes once it has).
@@ -79,10 +84,16 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   void showSelectedRow(std::optional<size_t> row);
   // ErrorCount (the count on screen) and LastScanTime to ro.ini.
   void writeScanRecords();
+  // The shortcut menu's actions on row `row` of the list.
+  void toggleLeftOut(size_t row);
+  void ignoreRow(size_t row);
+  void exportList();
+  void warn(const std::string& text);
 
   forms::Window& window_;
   forms::Forms& toolkit_;
   Ports& ports_;
+  Shell& shell_;
   forms::Button& start_;
   forms::Button& stop_;
   forms::Button& repairButton_;
@@ -102,6 +113,7 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   ScanSession session_;
   Repair repair_;
   ErrorList list_;
+  IgnoreList ignored_;
   double pumpInterval_ = 0.012;
   double nextPump_ = -1e300;
   double listInterval_ = 0.2;

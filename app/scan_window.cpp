@@ -28,7 +28,7 @@ ScanWindow::ScanWindow(forms::Forms& toolkit, Ports& ports, HttpClient& http, Sh
   const std::vector<forms::Picture*> exit = w.array<forms::Picture>("ImageExit");
   for (size_t i = 0; i < exit.size() && i < skin.exit.size(); ++i) exit[i]->setImage(skin.exit[i]);
 
-  logic_ = std::make_unique<FormRepair>(w, toolkit, ports);
+  logic_ = std::make_unique<FormRepair>(w, toolkit, ports, shell);
   chrome_ = std::make_unique<WindowChrome>(w);
   chrome_->addCaptionStrip(caption);
   chrome_->addImageButton("ImageExit", [this] { logic_->closeRequest(); });

@@ -190,6 +190,9 @@ class ListBox : public Widget {
   virtual std::string rowText(int row) const = 0;
   // Replaces one row's text in place; the selection stays. Throws std::out_of_range as above.
   virtual void setRowText(int row, const std::string& text) = 0;
+  // Takes one row out; the rows after it move up and nothing stays selected. Throws
+  // std::out_of_range as above.
+  virtual void removeRow(int row) = 0;
   // Shown while the pointer rests over the list; empty for none.
   virtual std::string toolTipText() const = 0;
   virtual void setToolTipText(const std::string& text) = 0;

@@ -45,6 +45,10 @@ ScanStart ScanSession::start() {
 void ScanSession::SearchFound(const std::string& sRootKey, const std::string& sKey,
                               const std::string& sValue, int32_t lFound,
                               const FoundDetail& detail) {
+  if (ignored_ && lFound != kFoundKeyName &&
+      ignored_(ValueIdentity{detail.root, std::u16string(detail.keyPath), std::u16string(detail.valueName)})) {
+    return;
+  }
   ++reportsJudged_;
   std::string missingFile;
   const Verdict verdict = judge_->judge(sValue, detail.type, detail.keyPath, history_, &missingFile);

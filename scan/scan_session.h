@@ -4,6 +4,7 @@
 // decision, and the history of repaired data texts skipped. The window and the command line
 // drive this same object and show its findings their own way.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ class ScanSession final : private RegSearchEvents {
 
   // The lines of history.log in the application folder; a missing file is an empty history.
   void loadHistory();
+  // Values the user told the program never to list: a report of such a value is passed over as
+  // a valid one is (it neither becomes a row nor changes the count). Empty: none.
+  void setIgnored(std::function<bool(const ValueIdentity&)> ignored) { ignored_ = std::move(ignored); }
   // Runs one whole scan and returns when it has finished (the observer's scanFinished has run).
   ScanStart start();
   void stop() { engine_.StopSearch(); }
@@ -79,6 +83,7 @@ class ScanSession final : private RegSearchEvents {
   cRegSearch engine_;
   std::unique_ptr<BrokenReferenceJudge> judge_;
   HistoryLines history_;
+  std::function<bool(const ValueIdentity&)> ignored_;
   std::vector<Finding> findings_;
   double nextKeyUpdate_ = -1e300;  // starts in the past: the first key is shown
   int32_t lastReason_ = 0;

@@ -98,6 +98,12 @@ void HeadlessListBox::setRowText(int row, const std::string& text) {
   rows_[static_cast<size_t>(row)] = text;
 }
 
+void HeadlessListBox::removeRow(int row) {
+  if (row < 0 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
+  rows_.erase(rows_.begin() + row);
+  selected_ = -1;
+}
+
 void HeadlessListBox::endUpdate() {
   if (updates_ == 0) throw std::logic_error("the list \"" + name() + "\" ends an update it did not begin");
   --updates_;

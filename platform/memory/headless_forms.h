@@ -134,6 +134,7 @@ class HeadlessListBox final : public HeadlessWidget<ListBox> {
   void selectRow(int row) override;
   std::string rowText(int row) const override;
   void setRowText(int row, const std::string& text) override;
+  void removeRow(int row) override;
   std::string toolTipText() const override { return toolTip_; }
   void setToolTipText(const std::string& text) override { toolTip_ = text; }
   void beginUpdate() override { ++updates_; }

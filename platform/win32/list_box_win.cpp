@@ -61,6 +61,11 @@ class Win32ListBox final : public HwndWidget<ListBox> {
     if (r == LB_ERR || r == LB_ERRSPACE)
       throw std::runtime_error("the list \"" + name() + "\" cannot take another row");
   }
+  void removeRow(int row) override {
+    if (row < 0 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
+    SendMessageW(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  }
   std::string toolTipText() const override { return toolTip_; }
   void setToolTipText(const std::string& text) override {
     toolTip_ = text;

@@ -217,6 +217,109 @@ TEST_F(ScanWindowTest, AHandlerFailureDuringAScanIsShownAsOneAndKeepsThePartialL
   EXPECT_EQ(ini(kKeyLastScanTime), world.system.generalDateTimeText());
 }
 
+// The shortcut menu of a row. Its items, in order, when nothing works on the list.
+const std::vector<forms::MenuItem> kRowMenu = {{"不修复此项", true}, {"总是忽略此项", true},
+                                                {"在注册表编辑器中打开", true}, {"复制", true},
+                                                {"导出列表…", true}};
+
+TEST_F(ScanWindowTest, ARowLeftOutIsNotRepairedAndCanBePutBack) {
+  seedTwo();
+  WriteIniString(world.profile, kIni, kSectionSettings, kKeyBackupBeforeFix, "0");
+  auto w = open();
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  // Twice: left out, put back (the menu then says so), left out again.
+  for (const char* expected : {"不修复", "VALUE VALUE", "不修复"}) {
+    forms.chooseInNextMenu(0);
+    ASSERT_TRUE(list(*w, "ListKey").rightClickRow(0));
+    EXPECT_EQ(list(*w, "ListError").rows()[0], expected);
+  }
+  EXPECT_EQ(forms.menus()[0].items, kRowMenu);
+  EXPECT_EQ(forms.menus()[1].items[0].text, "修复此项");
+  EXPECT_EQ(list(*w, "ListRoot").selectedRow(), 0);  // the right click selected the row in all four
+
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandRepair").click();
+  EXPECT_TRUE(world.registry.hasValue(kHkeyCurrentUser, "Software\\A", "a"));
+  EXPECT_FALSE(world.registry.hasValue(kHkeyCurrentUser, "Software\\B", "b"));
+  EXPECT_EQ(forms.messages().back().text, "1 个错误已修复。\r\n1 个错误按您的选择未修复。");
+  EXPECT_EQ(list(*w, "ListError").rows(), (std::vector<std::string>{"不修复", "已修复"}));
+  EXPECT_EQ(caption(*w, "RepairCount"), "1");
+}
+
+TEST_F(ScanWindowTest, ARowIgnoredLeavesTheListAndLaterScans) {
+  seedTwo();
+  auto w = open();
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  forms.chooseInNextMenu(1);
+  ASSERT_TRUE(list(*w, "ListValue").rightClickRow(0));
+  EXPECT_EQ(list(*w, "ListKey").rows(), std::vector<std::string>{"Software\\B\\b"});
+  EXPECT_EQ(caption(*w, "lblStatus"), "1");
+  EXPECT_EQ(caption(*w, "LabelKey"), "");
+  EXPECT_NE(world.readFile("C:\\Tarnwick\\ignore.txt").find("HKEY_CURRENT_USER\\Software\\A\ta"), std::string::npos);
+
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  EXPECT_EQ(list(*w, "ListKey").rows(), std::vector<std::string>{"Software\\B\\b"});
+  EXPECT_NE(forms.messages().back().text.find("共发现： 1 个错误。"), std::string::npos);
+  // A new opening reads the list from the file.
+  w.reset();
+  auto again = open();
+  forms.answerNext(MessageAnswer::Ok);
+  button(*again, "CommandStart").click();
+  EXPECT_EQ(list(*again, "ListKey").count(), 1);
+}
+
+TEST_F(ScanWindowTest, DuringAScanTheMenuOnlyCopiesAndOpensTheEditor) {
+  seedMany(10);
+  shell.handlers.insert(".exe");
+  auto w = open();
+  bool shown = false;
+  forms.duringDoEvents = [&] {
+    if (shown || list(*w, "ListError").count() < 2) return;
+    shown = true;
+    forms.chooseInNextMenu(1);  // 复制
+    EXPECT_TRUE(list(*w, "ListKey").rightClickRow(1));
+    forms.chooseInNextMenu(0);  // 在注册表编辑器中打开
+    EXPECT_TRUE(list(*w, "ListKey").rightClickRow(1));
+  };
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(forms.menus().size(), 2u);
+  EXPECT_EQ(forms.menus()[0].items,
+            (std::vector<forms::MenuItem>{{"在注册表编辑器中打开", true}, {"复制", true}}));
+  EXPECT_EQ(forms.clipboard, "HKEY_CURRENT_USER\\Software\\K101\r\nv\r\nC:\\Gone\\1.exe\r\nC:\\Gone\\1.exe");
+  EXPECT_EQ(shell.opened, std::vector<std::string>{"C:\\windows\\regedit.exe"});
+}
+
+TEST_F(ScanWindowTest, TheListIsExportedWhereTheUserSaysAndAFailureIsShown) {
+  seedTwo();
+  auto w = open();
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  forms.chooseInNextMenu(4);
+  forms.answerNextSave(forms::SaveChoice{"C:\\Tarnwick\\list.csv", 0});
+  ASSERT_TRUE(list(*w, "ListError").rightClickRow(1));
+  const std::string csv = world.readFile("C:\\Tarnwick\\list.csv");
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF错误类型,", 0), 0u);
+  EXPECT_NE(csv.find("Software\\B,b,C:\\Gone\\b.dll"), std::string::npos);
+  EXPECT_EQ(forms.saveSuggestions, std::vector<std::string>{"错误列表.csv"});
+
+  // Cancelled: nothing written, nothing said; a folder that is not there: a warning.
+  const size_t messages = forms.messages().size();
+  forms.chooseInNextMenu(4);
+  forms.answerNextSave(std::nullopt);
+  list(*w, "ListError").rightClickRow(0);
+  EXPECT_EQ(forms.messages().size(), messages);
+  forms.chooseInNextMenu(4);
+  forms.answerNextSave(forms::SaveChoice{"C:\\No such folder\\list.txt", 1});
+  forms.answerNext(MessageAnswer::Ok);
+  list(*w, "ListError").rightClickRow(0);
+  EXPECT_EQ(forms.messages().back().text, "无法写入文件：C:\\No such folder\\list.txt");
+}
+
 TEST_F(ScanWindowTest, RowsAreSelectedAcrossTheFourLists) {
   seedTwo();
   auto w = open();
