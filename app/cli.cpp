@@ -5,6 +5,7 @@
 
 #include "app/cli_commands.h"
 #include "app/cli_output.h"
+#include "app/cli_rows.h"
 #include "platform/text.h"
 #include "scan/scan_session.h"
 
@@ -20,28 +21,26 @@ constexpr const char* kUsage =
     "  --help          this text\n"
     "\n"
     "scan prints one finding per line in five columns: error type, root, key, data and the\n"
-    "missing file; with --json one JSON object per finding. Progress goes to standard error.\n"
+    "missing file; with --json one JSON object per finding, which also names the value exactly\n"
+    "(keyPath, valueName) for repair --from. Progress goes to standard error.\n"
     "\n"
     "exit codes: 0 done (a scan with or without findings), 2 bad command line, 3 the scan\n"
     "failed, 4 the system drive could not be determined, 5 answered no: nothing changed,\n"
     "6 the backup failed: nothing deleted, 7 some values not repaired or history.log not\n"
     "written, 8 no such backup file (or a link, a folder or a file outside RegBackups),\n"
-    "9 the backup not (fully) restored, 10 ro.ini or a backup file not written or deleted.\n";
+    "9 the backup not (fully) restored, 10 ro.ini, ignore.txt or a backup file not written or\n"
+    "deleted (ignore.txt also: not read).\n";
 
 std::string usage() {
   const std::string text = kUsage;
   // The repair commands list themselves after the scan command.
   const size_t at = text.find("  --help");
-  return text.substr(0, at) + repairCommandsUsage() + text.substr(at);
+  return text.substr(0, at) + repairCommandsUsage() + ignoreCommandUsage() + text.substr(at);
 }
 
 void printFindings(const std::vector<Finding>& findings, bool json, Console& console) {
   if (json) {
-    for (const auto& f : findings) {
-      console.out("{\"type\":" + jsonString(f.errorType) + ",\"root\":" + jsonString(f.root) +
-                  ",\"key\":" + jsonString(f.key) + ",\"data\":" + jsonString(f.value) +
-                  ",\"missingFile\":" + jsonString(f.missingFile) + "}\n");
-    }
+    for (const auto& f : findings) console.out(scanRowJson(f) + "\n");
     return;
   }
   std::vector<std::array<std::string, 5>> rows;
@@ -104,6 +103,7 @@ int runCli(const std::vector<std::string>& args, Ports& ports, Console& console)
   if (command == "backups") return runBackupsCommand(rest, ports, console);
   if (command == "settings") return runSettingsCommand(rest, ports, console);
   if (command == "records") return runRecordsCommand(rest, ports, console);
+  if (command == "ignore") return runIgnoreCommand(rest, ports, console);
   console.err("tarnwick-cli: unknown command: " + command + " (try --help)\n");
   return kExitUsage;
 }

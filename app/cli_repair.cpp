@@ -2,7 +2,9 @@
 
 #include "app/cli.h"
 #include "app/cli_commands.h"
+#include "app/cli_keys.h"
 #include "app/cli_output.h"
+#include "app/cli_rows.h"
 #include "platform/text.h"
 #include "repair/backup_manager.h"
 #include "repair/messages.h"
@@ -15,10 +17,12 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kRepairUsage =
-    "  repair [--yes] [--backup | --no-backup]\n"
+    "  repair [--yes] [--backup | --no-backup] [--from FILE] [--exclude ROOT\\KEY[\\*]]...\n"
     "                  scan, list the findings, ask, back up (as `settings` says unless an\n"
     "                  option says otherwise), then delete each listed value and log it in\n"
-    "                  history.log; --yes does not ask\n"
+    "                  history.log; --yes does not ask. --from: only the findings that FILE\n"
+    "                  names (lines of `scan --json`, any of them left out); --exclude: leave\n"
+    "                  out the values in that key (with \\*: and in every key below it)\n"
     "  backups [list] [--json]          the backup files in RegBackups\n"
     "  backups restore NAME [--yes]     import a backup file back into the registry\n"
     "  backups delete NAME [--yes]      delete a backup file\n"
@@ -111,6 +115,45 @@ int usageError(Console& console, const std::string& what) {
   return kExitUsage;
 }
 
+std::string rowsOf(size_t n, const std::string& what) {
+  return std::to_string(n) + (n == 1 ? " row of " : " rows of ") + what + (n == 1 ? " is" : " are");
+}
+
+// The findings a repair works on. With --from only those of the scan that the file names (in
+// the scan's order): the rest of the scan is no part of this repair, so it is neither listed nor
+// counted. --exclude leaves rows in the list, marked as left out, so the user sees what stays.
+struct ChosenRows {
+  ErrorList list;
+  size_t notInFile = 0;                       // rows of the scan the file does not name
+  std::vector<ValueIdentity> noLongerFound;  // rows of the file the scan did not find
+};
+
+ChosenRows chooseRows(const std::vector<Finding>& findings, const std::optional<std::vector<ValueIdentity>>& fromFile,
+                      const std::vector<KeyPattern>& excluded) {
+  ChosenRows chosen;
+  std::vector<bool> found(fromFile ? fromFile->size() : 0, false);
+  for (const Finding& f : findings) {
+    if (fromFile) {
+      bool named = false;
+      for (size_t k = 0; k < fromFile->size(); ++k) {
+        if (sameValue(f.id, (*fromFile)[k])) named = found[k] = true;
+      }
+      if (!named) {
+        ++chosen.notInFile;
+        continue;
+      }
+    }
+    chosen.list.add(f);
+    for (const KeyPattern& pattern : excluded) {
+      if (patternCovers(pattern, f.id)) chosen.list.setLeftOut(chosen.list.size() - 1, true);
+    }
+  }
+  for (size_t k = 0; k < found.size(); ++k) {
+    if (!found[k]) chosen.noLongerFound.push_back((*fromFile)[k]);
+  }
+  return chosen;
+}
+
 }  // namespace
 
 std::string repairCommandsUsage() { return kRepairUsage; }
@@ -118,8 +161,23 @@ std::string repairCommandsUsage() { return kRepairUsage; }
 int runRepairCommand(const std::vector<std::string>& args, Ports& ports, Console& console) {
   bool assumeYes = false;
   BackupChoice backup = BackupChoice::FromSettings;
-  for (const auto& a : args) {
-    if (a == "--yes" || a == "-y") {
+  std::optional<std::string> fromPath;
+  std::vector<KeyPattern> excluded;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--from" || a == "--exclude") {
+      if (i + 1 == args.size()) return usageError(console, a + " needs " + (a == "--from" ? "a file" : "a key"));
+      const std::string& operand = args[++i];
+      if (a == "--from") {
+        if (fromPath) return usageError(console, "--from may be given once");
+        fromPath = operand;
+        continue;
+      }
+      std::string whyNot;
+      const std::optional<KeyPattern> pattern = parseKeyPattern(operand, whyNot);
+      if (!pattern) return usageError(console, "--exclude " + operand + ": " + whyNot);
+      excluded.push_back(*pattern);
+    } else if (a == "--yes" || a == "-y") {
       assumeYes = true;
     } else if (a == "--backup" || a == "--no-backup") {
       const BackupChoice choice = a == "--backup" ? BackupChoice::Always : BackupChoice::Never;
@@ -130,6 +188,29 @@ int runRepairCommand(const std::vector<std::string>& args, Ports& ports, Console
     } else {
       return usageError(console, "unknown option for repair: " + a);
     }
+  }
+
+  // The file is read whole before the scan: a file that is no list of rows repairs nothing.
+  std::optional<std::vector<ValueIdentity>> fromFile;
+  if (fromPath) {
+    std::string bytes;
+    const FileStatus read = ports.files.readFile(*fromPath, bytes);
+    if (read != FileStatus::Ok) {
+      console.err("tarnwick-cli: " + *fromPath + " cannot be read (" + fileStatusText(read) +
+                  "); nothing was repaired.\n");
+      return kExitUsage;
+    }
+    ScanRowsFile rows = parseScanRowsFile(bytes);
+    if (rows.badLine != 0) {
+      console.err("tarnwick-cli: " + *fromPath + ", line " + std::to_string(rows.badLine) +
+                  ": not a row as `scan --json` prints it: " + rows.whyNot + "; nothing was repaired.\n");
+      return kExitUsage;
+    }
+    if (rows.rows.empty()) {
+      console.err("tarnwick-cli: " + *fromPath + " names no rows; nothing was repaired.\n");
+      return kExitOk;
+    }
+    fromFile = std::move(rows.rows);
   }
 
   ScanProgress progress(console, ports.system);
@@ -147,14 +228,35 @@ int runRepairCommand(const std::vector<std::string>& args, Ports& ports, Console
                 "); nothing was repaired.\n");
     return kExitScanFailed;
   }
-  ErrorList list(session.findings());
+  ChosenRows chosen = chooseRows(session.findings(), fromFile, excluded);
+  ErrorList& list = chosen.list;
+  if (fromFile) {
+    // A row repaired, changed or deleted since the file was written is simply not there now.
+    if (!chosen.noLongerFound.empty()) {
+      console.err("tarnwick-cli: " + rowsOf(chosen.noLongerFound.size(), *fromPath) + " no longer found:\n");
+      for (const ValueIdentity& id : chosen.noLongerFound) console.err("  " + shownValue(id) + "\n");
+    }
+    if (chosen.notInFile != 0) {
+      console.err("tarnwick-cli: " + std::to_string(chosen.notInFile) + " other findings of this scan are not in " +
+                  *fromPath + " and are not listed.\n");
+    }
+  }
   if (list.size() == 0) {
-    console.out(std::string(text::kNoErrorsFound) + "\n");
+    if (fromFile) {
+      console.err("tarnwick-cli: nothing to repair.\n");
+    } else {
+      console.out(std::string(text::kNoErrorsFound) + "\n");
+    }
     return kExitOk;
   }
   printRows(list, console);
+  const size_t toRepair = list.size() - list.leftOutCount();
+  if (toRepair == 0) {
+    console.err("tarnwick-cli: every finding is left out by --exclude; nothing was repaired.\n");
+    return kExitOk;
+  }
   CliMessages messages(console, assumeYes);
-  if (!assumeYes && !askYes(console, text::kConfirmRepairBefore + std::to_string(list.size()) +
+  if (!assumeYes && !askYes(console, text::kConfirmRepairBefore + std::to_string(toRepair) +
                                          text::kConfirmRepairAfter)) {
     console.err(std::string(text::kCancelled) + "\n");
     return kExitDeclined;

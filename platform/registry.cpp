@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/text.h"
+
 namespace tarnwick {
 
 const char* regStatusText(RegStatus status) {
@@ -12,6 +14,18 @@ const char* regStatusText(RegStatus status) {
     case RegStatus::Failed: return "failed";
   }
   return "failed";
+}
+
+bool sameRegistryName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (simpleUpper(a[i]) != simpleUpper(b[i])) return false;
+  }
+  return true;
+}
+
+bool sameValue(const ValueIdentity& a, const ValueIdentity& b) {
+  return a.root == b.root && sameRegistryName(a.keyPath, b.keyPath) && sameRegistryName(a.valueName, b.valueName);
 }
 
 std::string GetRootKeyName(RootKey root) {

@@ -68,6 +68,10 @@ struct ValueIdentity {
   std::u16string valueName;  // empty: the default value
   bool operator==(const ValueIdentity&) const = default;
 };
+// Names as the registry compares them: code unit by code unit, without regard to letter case.
+bool sameRegistryName(std::u16string_view a, std::u16string_view b);
+// One value to the registry: the same root, and key path and name the same as names.
+bool sameValue(const ValueIdentity& a, const ValueIdentity& b);
 
 class Registry;
 

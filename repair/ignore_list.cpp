@@ -68,18 +68,6 @@ std::u16string unescaped(std::string_view text) {
   return out;
 }
 
-bool sameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (simpleUpper(a[i]) != simpleUpper(b[i])) return false;
-  }
-  return true;
-}
-
-bool same(const ValueIdentity& a, const ValueIdentity& b) {
-  return a.root == b.root && sameName(a.keyPath, b.keyPath) && sameName(a.valueName, b.valueName);
-}
-
 }  // namespace
 
 std::string IgnoreList::lineOf(const ValueIdentity& id) {
@@ -124,7 +112,7 @@ std::vector<ValueIdentity> IgnoreList::parseText(std::string_view text, size_t* 
   for (const std::string& line : splitLines(text)) {
     if (line.empty() || line.front() == '#' || trimSpaces(line).empty()) continue;
     if (std::optional<ValueIdentity> id = parseLine(line)) {
-      if (std::none_of(entries.begin(), entries.end(), [&](const ValueIdentity& e) { return same(e, *id); })) {
+      if (std::none_of(entries.begin(), entries.end(), [&](const ValueIdentity& e) { return sameValue(e, *id); })) {
         entries.push_back(std::move(*id));
       }
     } else {
@@ -162,7 +150,7 @@ FileStatus IgnoreList::save(Ports& ports) const {
 }
 
 bool IgnoreList::contains(const ValueIdentity& id) const {
-  return std::any_of(entries_.begin(), entries_.end(), [&](const ValueIdentity& e) { return same(e, id); });
+  return std::any_of(entries_.begin(), entries_.end(), [&](const ValueIdentity& e) { return sameValue(e, id); });
 }
 
 bool IgnoreList::add(const ValueIdentity& id) {
@@ -172,7 +160,7 @@ bool IgnoreList::add(const ValueIdentity& id) {
 }
 
 bool IgnoreList::remove(const ValueIdentity& id) {
-  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const ValueIdentity& e) { return same(e, id); });
+  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const ValueIdentity& e) { return sameValue(e, id); });
   if (it == entries_.end()) return false;
   entries_.erase(it);
   return true;

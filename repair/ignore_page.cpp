@@ -29,10 +29,16 @@ IgnoreRemoveOutcome IgnorePage::remove(std::optional<size_t> row) {
   }
   const std::string path = appFilePath(ports_.system, kIgnoreFileName);
   IgnoreList list;
-  const FileStatus read = list.load(ports_).status;
-  // Saving what could not be read would empty the file.
-  if (read != FileStatus::Ok && read != FileStatus::NotFound) {
+  const IgnoreList::Loaded read = list.load(ports_);
+  // Saving what could not be read would empty the file, and a save keeps only the lines that
+  // read as values: a line a person mistyped would be gone.
+  if (read.status != FileStatus::Ok && read.status != FileStatus::NotFound) {
     warn(text::kIgnoreUnreadable + path, true);
+    return IgnoreRemoveOutcome::Unreadable;
+  }
+  if (read.malformedLines != 0) {
+    warn(text::kIgnoreUnreadLinesBefore + std::to_string(read.malformedLines) + text::kIgnoreUnreadLinesAfter + path,
+         true);
     return IgnoreRemoveOutcome::Unreadable;
   }
   if (list.remove(shown_[*row]) && list.save(ports_) != FileStatus::Ok) {

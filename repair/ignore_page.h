@@ -17,7 +17,8 @@ namespace tarnwick {
 enum class IgnoreRemoveOutcome {
   NoSelection,  // said so; nothing changed
   Removed,      // off the list and the file saved (or another writer had taken it off already)
-  Unreadable,   // the file could not be read again: nothing changed
+  Unreadable,   // the file could not be read again, or holds lines that do not read as values
+                // (a save would drop them): nothing changed
   NotWritten,   // the file could not be saved: the file and the rows are as they were
 };
 

@@ -53,7 +53,8 @@ TEST_F(CliScan, AnExpandableValueShowsTheFileItsExpansionNames) {
   ASSERT_EQ(run({"scan", "--json"}), kExitOk);
   EXPECT_EQ(console.out_,
             "{\"type\":\"VALUE VALUE\",\"root\":\"HKEY_LOCAL_MACHINE\",\"key\":\"SOFTWARE\\\\Old\\\\\","
-            "\"data\":\"%ProgramFiles%\\\\Old\\\\app.exe\",\"missingFile\":\"C:\\\\Program Files\\\\Old\\\\app.exe\"}\n");
+            "\"data\":\"%ProgramFiles%\\\\Old\\\\app.exe\",\"missingFile\":\"C:\\\\Program Files\\\\Old\\\\app.exe\","
+            "\"keyPath\":\"SOFTWARE\\\\Old\",\"valueName\":\"\"}\n");
   console.out_.clear();
   ASSERT_EQ(run({"scan"}), kExitOk);
   const auto out = lines(console.out_);
@@ -81,7 +82,9 @@ TEST_F(CliScan, JsonPrintsOneObjectPerFinding) {
   ASSERT_EQ(run({"scan", "--json"}), kExitOk);
   const auto out = lines(console.out_);
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0], R"({"type":"VALUE VALUE","root":"HKEY_CURRENT_USER","key":"Software\\A\\gone","data":"\"C:\\Apps\\gone.exe\" /x","missingFile":"C:\\Apps\\gone.exe"})");
+  EXPECT_EQ(out[0], R"({"type":"VALUE VALUE","root":"HKEY_CURRENT_USER","key":"Software\\A\\gone","data":"\"C:\\Apps\\gone.exe\" /x","missingFile":"C:\\Apps\\gone.exe","keyPath":"Software\\A","valueName":"gone"})");
+  // The exact fields are ASCII whatever the names hold; the shown ones stay UTF-8.
+  EXPECT_EQ(out[1], R"({"type":"VALUE VALUE","root":"HKEY_LOCAL_MACHINE","key":"Software\\程序\\","data":"C:\\旧\\gone.dll","missingFile":"C:\\旧\\gone.dll","keyPath":"Software\\\u7a0b\u5e8f","valueName":""})");
 }
 
 TEST_F(CliScan, NoFindingsStillCompletes) {

@@ -25,6 +25,7 @@ using forms::HeadlessListBox;
 using forms::HeadlessPicture;
 using forms::HeadlessWindow;
 using forms::MessageAnswer;
+using namespace std::string_literals;
 using testing::HeadlessCommandButton;
 using testing::PortableWorld;
 
@@ -212,19 +213,18 @@ TEST_F(FormScannerTest, AnEmptyRestorePageSaysSo) {
 }
 
 // The file as a person may have written it: names the registry holds that a line cannot carry
-// plainly, a "<" left unescaped, a default value, a comment and a line that does not read.
+// plainly, a "<" left unescaped, a default value and a comment.
 constexpr const char* kIgnoreFile =
     "# kept by hand\r\n"
     "HKEY_CURRENT_USER\\Software\\Vendor\\Run\tUpdater\r\n"
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\程序\t\r\n"
     "HKEY_CURRENT_USER\\Software\\Odd\trun<U+0000>x\r\n"
     "HKEY_CURRENT_USER\\Software\\Odd\trun\r\n"
-    "not a line of the list\r\n"
     "HKEY_CURRENT_USER\\Software\\Odd\t<U+D800>half\r\n"
     "HKEY_CLASSES_ROOT\\.txt\ta<b\r\n";
 
 TEST_F(FormScannerTest, TheSettingsPageListsTheIgnoredValuesAndReadsThemAgainWhenShown) {
-  world.touch(kIgnore, kIgnoreFile);
+  world.touch(kIgnore, kIgnoreFile + "a line that names no value\r\n"s);
   open();
   EXPECT_EQ(ignoredList().rows(), (std::vector<std::string>{
                                       "HKEY_CURRENT_USER\\Software\\Vendor\\Run\tUpdater",
@@ -301,6 +301,7 @@ struct RemoveFailure {
   bool select;
   void (HostFileSystem::*spoil)(const std::string&);  // done to ignore.txt before the click
   std::string message;
+  std::string file = kIgnoreFile;
 };
 const RemoveFailure kRemoveFailures[] = {
     {"NoSelection", false, nullptr, "请先选择要移除的项目。"},
@@ -308,13 +309,17 @@ const RemoveFailure kRemoveFailures[] = {
      "无法写入忽略列表文件，列表未作任何修改：" + std::string(kIgnore)},
     {"FileNoLongerReadable", true, &HostFileSystem::setInaccessible,
      "无法读取忽略列表文件，未作任何修改：" + std::string(kIgnore)},
+    // A save would keep only the lines that read as values.
+    {"ALineThatDoesNotRead", true, nullptr,
+     "忽略列表文件中有 2 行无法读取；为免丢失这些行，未作任何修改：" + std::string(kIgnore),
+     kIgnoreFile + "HKEY_NOWHERE\\Software\tx\r\nHKEY_CURRENT_USER\\Software\\\\Twice\tx\r\n"s},
 };
 
 class FormScannerRemoveFailure : public FormScannerTest, public ::testing::WithParamInterface<RemoveFailure> {};
 
 TEST_P(FormScannerRemoveFailure, SaysSoAndChangesNothing) {
   const RemoveFailure& c = GetParam();
-  world.touch(kIgnore, kIgnoreFile);
+  world.touch(kIgnore, c.file);
   open();
   selector("ImageSettings", 0).click();
   const std::vector<std::string> rows = ignoredList().rows();
@@ -329,7 +334,7 @@ TEST_P(FormScannerRemoveFailure, SaysSoAndChangesNothing) {
   EXPECT_EQ(ignoredList().selectedRow(), c.select ? 1 : -1);
   // Read past the access the program was denied.
   std::ifstream file(world.files.hostPath(kIgnore), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), kIgnoreFile);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.file);
   EXPECT_EQ(world.files.pathState(std::string(kIgnore) + ".new"), PathState::Missing);
 }
 
