@@ -245,6 +245,72 @@ TEST_F(FormsWinTest, MinimiseStylesAndMinimise) {
   EXPECT_FALSE(window_->minimized());
 }
 
+// Keys typed into whatever has the input once a menu is open (the menu's own loop holds the
+// test's thread meanwhile).
+struct MenuKeys {
+  static inline std::vector<WORD> keys;
+  static void CALLBACK type(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    for (WORD k : keys) {
+      sendKey(k, false);
+      sendKey(k, true);
+    }
+  }
+};
+
+TEST_F(FormsWinTest, ARightClickSelectsTheRowAndOpensItsMenu) {
+  auto& list = window_->get<ListBox>("ListKey");
+  for (const char* row : {"Software\\A\\x", "Software\\B\\y", "Software\\C\\z"}) list.append(row);
+  std::vector<int> clicks;
+  list.onClick = [&] { clicks.push_back(list.selectedRow()); };
+  std::vector<int> chosen;
+  std::vector<Point> places;
+  list.onContextMenu = [&](Point at) {
+    places.push_back(at);
+    SetTimer(nullptr, 0, 150, &MenuKeys::type);
+    chosen.push_back(window_->popupMenu({{"甲", true}, {"乙", false}, {"丙", true}}, at));
+  };
+
+  RECT item{};
+  SendMessageW(handleOf(list), LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+  const POINT at = screenPoint(handleOf(list), item.left + 10, (item.top + item.bottom) / 2);
+  MenuKeys::keys = {VK_DOWN, VK_RETURN};
+  clickAt(at, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+  pump(300);
+  EXPECT_EQ(list.selectedRow(), 1);
+  EXPECT_EQ(clicks, std::vector<int>{1});  // selected first, as a left click would
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0], 0);
+  EXPECT_LE(std::abs(places[0].x - at.x), 2);
+
+  // From the keyboard, with the list focused: the menu key; Escape chooses nothing.
+  SetFocus(handleOf(list));
+  MenuKeys::keys = {VK_ESCAPE};
+  sendKey(VK_APPS, false);
+  sendKey(VK_APPS, true);
+  pump(400);
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(chosen[1], -1);
+  EXPECT_EQ(clicks.size(), 1u);  // the keyboard's menu selects nothing new
+
+  // A row taken out: the rows after it move up.
+  list.removeRow(0);
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_EQ(list.rowText(0), "Software\\B\\y");
+  EXPECT_THROW(list.removeRow(2), std::out_of_range);
+}
+
+TEST_F(FormsWinTest, TextPutOnTheClipboardIsThereForOthers) {
+  ASSERT_TRUE(window_->setClipboardText("HKEY_CURRENT_USER\\Software\\中文\r\nrun"));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(data, nullptr);
+  const std::wstring text = static_cast<const wchar_t*>(GlobalLock(data));
+  GlobalUnlock(data);
+  CloseClipboard();
+  EXPECT_EQ(text, L"HKEY_CURRENT_USER\\Software\\中文\r\nrun");
+}
+
 TEST_F(FormsWinTest, ClickingAListRowSelectsItAndRaisesClick) {
   auto& list = window_->get<ListBox>("ListKey");
   for (const char* row : {"Software\\A\\x", "Software\\B & C\\y", "Software\\中文\\z", "Software\\D\\"}) list.append(row);
