@@ -57,7 +57,7 @@ SANITIZE_ENV=(ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict
 
 # The fuzz targets (fuzz/): the whole tree under libFuzzer's coverage and both sanitizers, -O2
 # for speed with the asserts kept.
-FUZZ_TARGETS=(reg_file ad_answer profile_text text form_definition)
+FUZZ_TARGETS=(reg_file ad_answer profile_text text form_definition ignore_list)
 build_fuzz() {
   local flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -Wno-unknown-warning-option"
   configure_build fuzz -DTARNWICK_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

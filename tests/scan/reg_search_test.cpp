@@ -152,7 +152,7 @@ TEST_F(RegSearchTest, DataTexts) {
       {kRegDword, {0xFF, 0xFF, 0xFF, 0xFF}, "0xFFFFFFFF(-1)"},
       {kRegDword, {0x01, 0x02}, "0x00000201(513)"},
       {kRegExpandSz, wide(u"%SystemRoot%\\x.exe"), "%SystemRoot%\\x.exe"},  // as stored
-      {kRegExpandSz, wide(std::u16string(u"C:\\x.exe\0tail\0", 16)), "C:\\x.exe"},
+      {kRegExpandSz, wide(std::u16string(u"C:\\x.exe\0tail\0", 14)), "C:\\x.exe"},
       {kRegNone, {1}, "Temporarily unsupported"},
       {kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}, "Temporarily unsupported"},
       {kRegSz, wide(u"中文\\程序.exe"), "中文\\程序.exe"},
