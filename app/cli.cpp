@@ -7,6 +7,7 @@
 #include "app/cli_output.h"
 #include "app/cli_rows.h"
 #include "platform/text.h"
+#include "repair/ignore_list.h"
 #include "scan/scan_session.h"
 
 namespace tarnwick {
@@ -62,6 +63,10 @@ int runScan(const std::vector<std::string>& options, Ports& ports, Console& cons
   ScanSession session(ports, display);
   display.attach(&session);
   session.loadHistory();
+  // What the user told the program never to list stays unlisted here too.
+  IgnoreList ignored;
+  ignored.load(ports);
+  session.setIgnored([&ignored](const ValueIdentity& id) { return ignored.contains(id); });
   const double started = ports.system.monotonicSeconds();
   const ScanStart s = session.start();
   display.clear();

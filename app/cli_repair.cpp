@@ -11,6 +11,7 @@
 #include "repair/repair.h"
 #include "repair/settings_pages.h"
 #include "repair/settings_store.h"
+#include "repair/ignore_list.h"
 #include "scan/scan_session.h"
 
 namespace tarnwick {
@@ -217,6 +218,10 @@ int runRepairCommand(const std::vector<std::string>& args, Ports& ports, Console
   ScanSession session(ports, progress);
   progress.attach(&session);
   session.loadHistory();
+  // What the user told the program never to list stays unlisted here too.
+  IgnoreList ignored;
+  ignored.load(ports);
+  session.setIgnored([&ignored](const ValueIdentity& id) { return ignored.contains(id); });
   const ScanStart started = session.start();
   progress.clear();
   if (started == ScanStart::NoSystemDrive) {

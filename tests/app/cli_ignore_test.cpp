@@ -168,5 +168,17 @@ TEST_F(CliIgnore, AFileThatCannotBeWrittenIsSaidAndKept) {
   }
 }
 
+TEST_F(CliIgnore, ScanAndRepairLeaveAnIgnoredValueAlone) {
+  world.registry.setString(kHkeyCurrentUser, "Software\\A", "kept", "C:\\Gone\\a.exe");
+  world.registry.setString(kHkeyCurrentUser, "Software\\B", "gone", "C:\\Gone\\b.exe");
+  ASSERT_EQ(run({"ignore", "add", "HKEY_CURRENT_USER\\Software\\A", "--value", "kept"}), kExitOk);
+  ASSERT_EQ(run({"scan"}), kExitOk);
+  EXPECT_EQ(console.out_.find("Software\\A"), std::string::npos);
+  EXPECT_NE(console.out_.find("Software\\B\\gone"), std::string::npos);
+  ASSERT_EQ(run({"repair", "--yes", "--no-backup"}), kExitOk);
+  EXPECT_TRUE(world.registry.hasValue(kHkeyCurrentUser, "Software\\A", "kept"));
+  EXPECT_FALSE(world.registry.hasValue(kHkeyCurrentUser, "Software\\B", "gone"));
+}
+
 }  // namespace
 }  // namespace tarnwick
