@@ -15,15 +15,12 @@
 #include "platform/win32/wide_win.h"
 #include "repair/repair.h"
 #include "repair/settings_store.h"
+#include "support/native_names_win.h"
 
 extern "C" {
 NTSTATUS NTAPI NtOpenKeyEx(PHANDLE key, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, ULONG options);
 NTSTATUS NTAPI NtCreateKey(PHANDLE key, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, ULONG titleIndex,
                            PUNICODE_STRING className, ULONG options, PULONG disposition);
-NTSTATUS NTAPI NtSetValueKey(HANDLE key, PUNICODE_STRING name, ULONG titleIndex, ULONG type, PVOID data,
-                             ULONG size);
-NTSTATUS NTAPI NtQueryValueKey(HANDLE key, PUNICODE_STRING name, int infoClass, PVOID info, ULONG length,
-                               PULONG resultLength);
 NTSTATUS NTAPI NtQueryKey(HANDLE key, int infoClass, PVOID info, ULONG length, PULONG resultLength);
 NTSTATUS NTAPI NtDeleteKey(HANDLE key);
 }
@@ -32,15 +29,8 @@ namespace tarnwick {
 namespace {
 
 using namespace std::string_literals;
-
-UNICODE_STRING counted(const std::u16string& text) {
-  UNICODE_STRING u;
-  u.Buffer = const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(text.data()));
-  u.Length = u.MaximumLength = static_cast<USHORT>(text.size() * 2);
-  return u;
-}
-
-std::vector<uint8_t> sz(std::u16string_view text) { return textToUtf16leBytes(text, true); }
+using testing::counted;
+using testing::existsNative;
 
 class Answers : public RepairObserver {
  public:
@@ -85,15 +75,7 @@ class Win32ExactNames : public ::testing::Test {
   }
 
   void setNative(HANDLE key, const std::u16string& name, const std::u16string& data) {
-    UNICODE_STRING n = counted(name);
-    std::vector<uint8_t> bytes = sz(data);
-    ASSERT_GE(NtSetValueKey(key, &n, 0, REG_SZ, bytes.data(), static_cast<ULONG>(bytes.size())), 0);
-  }
-  bool existsNative(HANDLE key, const std::u16string& name) {
-    UNICODE_STRING n = counted(name);
-    char buffer[512];
-    ULONG got = 0;
-    return NtQueryValueKey(key, &n, 2, buffer, sizeof buffer, &got) >= 0;
+    ASSERT_TRUE(testing::setNativeString(key, name, data));
   }
 
   // A link key named "loop" below the base that points at the base itself.

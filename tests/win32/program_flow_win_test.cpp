@@ -2,13 +2,16 @@
 // name holds a space and Chinese characters, and driven with synthesized mouse input through
 // the whole flow: pages, "立刻扫描", the scan to its end, a repair with a backup, "返回", the
 // restore page's refresh and restore of the new backup (the values come back byte for byte),
-// the backup setting applied, minimise and restore, and the exit button.
+// the backup setting applied, minimise and restore, and the exit button; and the settings
+// page's list of ignored values.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,14 @@ class Win32ProgramFlow : public ::testing::Test {
     std::filesystem::remove_all(folder_, ignored);
   }
 
+  // Starts the copy of the program in the folder, from the folder.
+  bool start() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring command = L"\"" + (folder_ / L"tarnwick.exe").wstring() + L"\"";
+    return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.wstring().c_str(),
+                          &startup, &process_) != FALSE;
+  }
   Registry& registry() { return platform_.ports().registry; }
   void set(const std::u16string& name, uint32_t type, const std::vector<uint8_t>& data) {
     RegKey key;
@@ -125,11 +136,7 @@ TEST_F(Win32ProgramFlow, AUserScansRepairsRestoresAndLeaves) {
   set(u"Two", kRegMultiSz, two);
   WriteIniString(platform_.ports().profile, app + "\\ro.ini", kSectionSettings, kKeyBackupBeforeFix, "1");
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  std::wstring command = L"\"" + (folder_ / L"tarnwick.exe").wstring() + L"\"";
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             folder_.wstring().c_str(), &startup, &process_));
+  ASSERT_TRUE(start());
   const DWORD pid = process_.dwProcessId;
   HWND main = nullptr;
   ASSERT_TRUE(waitFor([&] { return (main = topLevel(pid, false)) != nullptr; }));
@@ -241,11 +248,7 @@ TEST_F(Win32ProgramFlow, ACloseAskedForDuringAScanWaitsForIt) {
     }
   }
   set(u"One", kRegSz, textToUtf16leBytes(u"C:\\TarnwickMissing\\one.exe", true));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  std::wstring command = L"\"" + (folder_ / L"tarnwick.exe").wstring() + L"\"";
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             folder_.wstring().c_str(), &startup, &process_));
+  ASSERT_TRUE(start());
   const DWORD pid = process_.dwProcessId;
   HWND main = nullptr;
   ASSERT_TRUE(waitFor([&] { return (main = topLevel(pid, false)) != nullptr; }));
@@ -270,6 +273,71 @@ TEST_F(Win32ProgramFlow, ACloseAskedForDuringAScanWaitsForIt) {
   DWORD code = 1;
   GetExitCodeProcess(process_.hProcess, &code);
   EXPECT_EQ(code, 0u);
+}
+
+// The settings page's ignored values on the real window: the list shows ignore.txt as the
+// program finds it, "移除" without a chosen row says so, a chosen row leaves the list and the
+// file, and the page reads the file again each time it is selected.
+TEST_F(Win32ProgramFlow, TheSettingsPageShowsTheIgnoredValuesAndRemovesOne) {
+  ASSERT_TRUE(std::filesystem::exists(program_)) << program_.string();
+  std::filesystem::copy_file(program_, folder_ / L"tarnwick.exe");
+  const std::filesystem::path file = folder_ / L"ignore.txt";
+  auto write = [&](const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+  };
+  auto read = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  write("HKEY_CURRENT_USER\\Software\\Vendor\\Run\tUpdater\r\n"
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\程序\t\r\n"
+        "HKEY_CURRENT_USER\\Software\\Odd\trun<U+0000>x\r\n");
+  ASSERT_TRUE(start());
+  const DWORD pid = process_.dwProcessId;
+  HWND main = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (main = topLevel(pid, false)) != nullptr; }));
+  Sleep(500);
+  auto selectPage = [&](int top, const wchar_t* panel) {
+    clickAt(inWindow(main, 100, top));
+    return waitFor([&] { return child(main, panel, L"TarnwickPanel") != nullptr; }, 3000);
+  };
+  ASSERT_TRUE(selectPage(204 + 18, L"设置"));
+  HWND list = child(main, L"忽略的项目", L"ListBox");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(listRows(list), 3);
+  EXPECT_EQ(listRow(list, 0), L"HKEY_CURRENT_USER\\Software\\Vendor\\Run\tUpdater");
+  EXPECT_EQ(listRow(list, 1), L"HKEY_LOCAL_MACHINE\\SOFTWARE\\程序\t(默认)");
+  EXPECT_EQ(listRow(list, 2), L"HKEY_CURRENT_USER\\Software\\Odd\trun<U+0000>x");
+  HWND remove = child(main, L"移除", L"TarnwickCommand");
+  ASSERT_NE(remove, nullptr);
+
+  clickAt(centreOf(remove));
+  EXPECT_EQ(fromWide(answer(pid)), "请先选择要移除的项目。");
+  EXPECT_EQ(listRows(list), 3);
+
+  RECT row{};
+  SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+  POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+  ClientToScreen(list, &at);
+  clickAt(at);
+  clickAt(centreOf(remove));
+  ASSERT_TRUE(waitFor([&] { return listRows(list) == 2; }, 5000));
+  EXPECT_EQ(listRow(list, 1), L"HKEY_CURRENT_USER\\Software\\Odd\trun<U+0000>x");
+  const std::string saved = read();
+  EXPECT_EQ(saved.find("程序"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("HKEY_CURRENT_USER\\Software\\Vendor\\Run\tUpdater\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("HKEY_CURRENT_USER\\Software\\Odd\trun<U+0000>x\r\n"), std::string::npos) << saved;
+
+  // Another writer adds a value; the page shows it once it is selected again.
+  write(saved + "HKEY_USERS\\.DEFAULT\\New\tadded\r\n");
+  ASSERT_TRUE(selectPage(239 + 18, L"记录"));
+  ASSERT_TRUE(selectPage(204 + 18, L"设置"));
+  ASSERT_TRUE(waitFor([&] { return listRows(list) == 3; }, 5000));
+  EXPECT_EQ(listRow(list, 2), L"HKEY_USERS\\.DEFAULT\\New\tadded");
+
+  clickAt(inWindow(main, 752 + 14, 6 + 7));
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 10000), WAIT_OBJECT_0);
 }
 
 }  // namespace
