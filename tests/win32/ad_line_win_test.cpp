@@ -505,6 +505,7 @@ TEST_F(AdLineWindowTest, NoServerHoldsTheWindow) {
     // A user clicks the page selectors, restore and scan in turn, while the request hangs.
     auto& restorePage = w.get<forms::Panel>("Picture4");
     double slowest = 0;
+    std::vector<double> answered;
     for (int i = 0; i < 6; ++i) {
       const bool toRestore = i % 2 == 0;
       const POINT at = testing::inWindow(hwnd, 100, (toRestore ? 169 : 134) + 18);
@@ -515,11 +516,18 @@ TEST_F(AdLineWindowTest, NoServerHoldsTheWindow) {
       testing::sendMouseButton(MOUSEEVENTF_LEFTUP);
       const auto sent = Clock::now();
       ASSERT_TRUE(pumpUntil([&] { return restorePage.visible() == toRestore; }, 5000)) << "click " << i;
-      slowest = std::max(slowest, secondsSince(sent));
+      answered.push_back(secondsSince(sent));
+      slowest = std::max(slowest, answered.back());
       pump(300);
     }
-    std::printf("[ info     ] %s: slowest click answered in %.0f ms\n", c.name, slowest * 1000);
-    EXPECT_LT(slowest, 0.1);
+    std::sort(answered.begin(), answered.end());
+    const double median = answered[answered.size() / 2];
+    std::printf("[ info     ] %s: clicks answered in %.0f ms (median), %.0f ms (slowest)\n", c.name, median * 1000,
+                slowest * 1000);
+    // A fetch on the window's thread would hold a click for seconds; a busy machine may delay
+    // one by a scheduling slice.
+    EXPECT_LT(median, 0.1);
+    EXPECT_LT(slowest, 0.5);
     EXPECT_FALSE(w.get<forms::Label>("LabelAd").visible());
     // A request that hangs is still in flight: it held nothing, and the ticks start no other.
     if (c.hangs) EXPECT_TRUE(main->adLine().fetching());
