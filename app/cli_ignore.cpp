@@ -89,7 +89,7 @@ int runIgnoreCommand(const std::vector<std::string>& args, Ports& ports, Console
                     ",\"keyPath\":" + jsonExactString(entries[i].keyPath) +
                     ",\"valueName\":" + jsonExactString(entries[i].valueName) + "}\n");
       } else {
-        console.out(std::string(width - n.size(), ' ') + n + "  " + shownValue(entries[i]) + "\n");
+        console.out(std::string(width - n.size(), ' ') + n + "  " + IgnoreList::shownText(entries[i]) + "\n");
       }
     }
     if (loaded.malformedLines != 0) {
@@ -115,7 +115,7 @@ int runIgnoreCommand(const std::vector<std::string>& args, Ports& ports, Console
     }
     listed = n - 1;
   }
-  const std::string shown = shownValue(listed ? list.entries()[*listed] : *named);
+  const std::string shown = IgnoreList::shownText(listed ? list.entries()[*listed] : *named);
   if (action == "add" && listed) {
     console.out(consoleText(text::kIgnoreAlready + shown));
     return kExitOk;

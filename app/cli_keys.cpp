@@ -68,11 +68,6 @@ std::optional<ValueIdentity> parseValueArgument(std::string_view keyText, std::s
   return id;
 }
 
-std::string shownValue(const ValueIdentity& id) {
-  std::string text = IgnoreList::shownText(id);
-  return text.replace(text.find('\t'), 1, "  ");
-}
-
 bool patternCovers(const KeyPattern& pattern, const ValueIdentity& value) {
   if (value.root != pattern.root) return false;
   const std::u16string_view path = value.keyPath;

@@ -24,10 +24,6 @@ std::optional<KeyPattern> parseKeyPattern(std::string_view text, std::string& wh
 // A value: the key (no "\*") and the name given with --value.
 std::optional<ValueIdentity> parseValueArgument(std::string_view key, std::string_view name, std::string& whyNot);
 
-// "ROOT\key  name" ("(默认)" for the default value), as the settings page shows a value, with
-// two spaces where the page has a tab.
-std::string shownValue(const ValueIdentity& id);
-
 // The value lies directly in the pattern's key, or, for a subtree, in it or in any key below it.
 bool patternCovers(const KeyPattern& pattern, const ValueIdentity& value);
 

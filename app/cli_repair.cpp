@@ -239,7 +239,7 @@ int runRepairCommand(const std::vector<std::string>& args, Ports& ports, Console
     // A row repaired, changed or deleted since the file was written is simply not there now.
     if (!chosen.noLongerFound.empty()) {
       console.err("tarnwick-cli: " + rowsOf(chosen.noLongerFound.size(), *fromPath) + " no longer found:\n");
-      for (const ValueIdentity& id : chosen.noLongerFound) console.err("  " + shownValue(id) + "\n");
+      for (const ValueIdentity& id : chosen.noLongerFound) console.err("  " + IgnoreList::shownText(id) + "\n");
     }
     if (chosen.notInFile != 0) {
       console.err("tarnwick-cli: " + std::to_string(chosen.notInFile) + " other findings of this scan are not in " +

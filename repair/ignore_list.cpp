@@ -126,7 +126,7 @@ std::vector<ValueIdentity> IgnoreList::parseText(std::string_view text, size_t* 
 std::string IgnoreList::shownText(const ValueIdentity& id) {
   std::string text = GetRootKeyName(id.root);
   if (!id.keyPath.empty()) text += "\\" + displayText(id.keyPath);
-  text += '\t';
+  text += "  ";
   text += id.valueName.empty() ? std::string("(默认)") : displayText(id.valueName);
   return text;
 }

@@ -48,7 +48,8 @@ class IgnoreList {
   // The file's text for a whole list, and the list of a file's text.
   static std::string textOf(const std::vector<ValueIdentity>& entries);
   static std::vector<ValueIdentity> parseText(std::string_view text, size_t* malformed = nullptr);
-  // For a list a person reads: "ROOT\key path", a tab, the value name ("(默认)" for the default).
+  // For a list a person reads: "ROOT\key path", two spaces, the value name ("(默认)" for the
+  // default). Spaces, not a tab: a list box without tab stops draws a tab as a box.
   static std::string shownText(const ValueIdentity& id);
 
  private:

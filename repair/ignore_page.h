@@ -29,7 +29,7 @@ class IgnorePage {
   // Reads ignore.txt again. A file that cannot be read shows no rows: the page has nothing
   // else to show, and the scan skips nothing from it either.
   void refresh();
-  // One row a value, "ROOT\key path", a tab, the value name (IgnoreList::shownText).
+  // One row a value, as IgnoreList::shownText shows it.
   const std::vector<std::string>& rows() const { return rows_; }
 
   // "移除" on the row the list has selected. The file is read again and only the chosen value

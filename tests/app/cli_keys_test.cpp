@@ -53,7 +53,6 @@ TEST(CliKeys, AValueArgumentNamesOneValueExactly) {
   EXPECT_EQ(id->valueName, u"n\xD800");
   EXPECT_TRUE(sameValue(*id, {kHkeyLocalMachine, u"a\\B<C", u"N\xD800"}));
   EXPECT_FALSE(sameValue(*id, {kHkeyLocalMachine, u"A\\b<c", u"n"}));
-  EXPECT_EQ(shownValue({kHkeyLocalMachine, u"A", u""}), "HKEY_LOCAL_MACHINE\\A  (默认)");
 }
 
 }  // namespace

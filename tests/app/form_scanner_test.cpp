@@ -227,12 +227,12 @@ TEST_F(FormScannerTest, TheSettingsPageListsTheIgnoredValuesAndReadsThemAgainWhe
   world.touch(kIgnore, kIgnoreFile + "a line that names no value\r\n"s);
   open();
   EXPECT_EQ(ignoredList().rows(), (std::vector<std::string>{
-                                      "HKEY_CURRENT_USER\\Software\\Vendor\\Run\tUpdater",
-                                      "HKEY_LOCAL_MACHINE\\SOFTWARE\\程序\t(默认)",
-                                      "HKEY_CURRENT_USER\\Software\\Odd\trun<U+0000>x",
-                                      "HKEY_CURRENT_USER\\Software\\Odd\trun",
-                                      "HKEY_CURRENT_USER\\Software\\Odd\t<U+D800>half",
-                                      "HKEY_CLASSES_ROOT\\.txt\ta<b",
+                                      "HKEY_CURRENT_USER\\Software\\Vendor\\Run  Updater",
+                                      "HKEY_LOCAL_MACHINE\\SOFTWARE\\程序  (默认)",
+                                      "HKEY_CURRENT_USER\\Software\\Odd  run<U+0000>x",
+                                      "HKEY_CURRENT_USER\\Software\\Odd  run",
+                                      "HKEY_CURRENT_USER\\Software\\Odd  <U+D800>half",
+                                      "HKEY_CLASSES_ROOT\\.txt  a<b",
                                   }));
   EXPECT_EQ(window->get<forms::Label>("LabelIgnoredCaption").caption(), "忽略的项目");
   EXPECT_FALSE(ignoredList().updating());
@@ -247,7 +247,7 @@ TEST_F(FormScannerTest, TheSettingsPageListsTheIgnoredValuesAndReadsThemAgainWhe
   EXPECT_EQ(ignoredList().count(), 6);
   selector("ImageSettings", 0).click();
   ASSERT_EQ(ignoredList().count(), 7);
-  EXPECT_EQ(ignoredList().rowText(6), "HKEY_USERS\\.DEFAULT\\Software\\New\tadded");
+  EXPECT_EQ(ignoredList().rowText(6), "HKEY_USERS\\.DEFAULT\\Software\\New  added");
 
   // No file: nothing ignored.
   world.files.deleteFile(kIgnore);
@@ -280,8 +280,8 @@ TEST_F(FormScannerTest, RemoveTakesTheSelectedValueOffTheListAndSavesIt) {
   };
   EXPECT_EQ(ignoredOnDisk(), expected);
   ASSERT_EQ(ignoredList().count(), 5);
-  EXPECT_EQ(ignoredList().rowText(1), "HKEY_CURRENT_USER\\Software\\Odd\trun");
-  EXPECT_EQ(ignoredList().rowText(4), "HKEY_CURRENT_USER\\Software\\Later\tkept");
+  EXPECT_EQ(ignoredList().rowText(1), "HKEY_CURRENT_USER\\Software\\Odd  run");
+  EXPECT_EQ(ignoredList().rowText(4), "HKEY_CURRENT_USER\\Software\\Later  kept");
   EXPECT_EQ(ignoredList().selectedRow(), -1);
 
   // The last one too, and the list is empty on disk and on screen.

@@ -306,9 +306,9 @@ TEST_F(Win32ProgramFlow, TheSettingsPageShowsTheIgnoredValuesAndRemovesOne) {
   HWND list = child(main, L"忽略的项目", L"ListBox");
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(listRows(list), 3);
-  EXPECT_EQ(listRow(list, 0), L"HKEY_CURRENT_USER\\Software\\Vendor\\Run\tUpdater");
-  EXPECT_EQ(listRow(list, 1), L"HKEY_LOCAL_MACHINE\\SOFTWARE\\程序\t(默认)");
-  EXPECT_EQ(listRow(list, 2), L"HKEY_CURRENT_USER\\Software\\Odd\trun<U+0000>x");
+  EXPECT_EQ(listRow(list, 0), L"HKEY_CURRENT_USER\\Software\\Vendor\\Run  Updater");
+  EXPECT_EQ(listRow(list, 1), L"HKEY_LOCAL_MACHINE\\SOFTWARE\\程序  (默认)");
+  EXPECT_EQ(listRow(list, 2), L"HKEY_CURRENT_USER\\Software\\Odd  run<U+0000>x");
   HWND remove = child(main, L"移除", L"TarnwickCommand");
   ASSERT_NE(remove, nullptr);
 
@@ -323,7 +323,7 @@ TEST_F(Win32ProgramFlow, TheSettingsPageShowsTheIgnoredValuesAndRemovesOne) {
   clickAt(at);
   clickAt(centreOf(remove));
   ASSERT_TRUE(waitFor([&] { return listRows(list) == 2; }, 5000));
-  EXPECT_EQ(listRow(list, 1), L"HKEY_CURRENT_USER\\Software\\Odd\trun<U+0000>x");
+  EXPECT_EQ(listRow(list, 1), L"HKEY_CURRENT_USER\\Software\\Odd  run<U+0000>x");
   const std::string saved = read();
   EXPECT_EQ(saved.find("程序"), std::string::npos) << saved;
   EXPECT_NE(saved.find("HKEY_CURRENT_USER\\Software\\Vendor\\Run\tUpdater\r\n"), std::string::npos) << saved;
@@ -334,7 +334,7 @@ TEST_F(Win32ProgramFlow, TheSettingsPageShowsTheIgnoredValuesAndRemovesOne) {
   ASSERT_TRUE(selectPage(239 + 18, L"记录"));
   ASSERT_TRUE(selectPage(204 + 18, L"设置"));
   ASSERT_TRUE(waitFor([&] { return listRows(list) == 3; }, 5000));
-  EXPECT_EQ(listRow(list, 2), L"HKEY_USERS\\.DEFAULT\\New\tadded");
+  EXPECT_EQ(listRow(list, 2), L"HKEY_USERS\\.DEFAULT\\New  added");
 
   clickAt(inWindow(main, 752 + 14, 6 + 7));
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 10000), WAIT_OBJECT_0);
