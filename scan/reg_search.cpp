@@ -178,10 +178,7 @@ bool cRegSearch::DoSearch() {
           for (size_t j = 0; j < i; ++j) {
             if (!walked[j]) continue;
             for (const RegPlace& p : places[j]) {
-              if (p.root != entry.handle) continue;
-              std::u16string folded = p.path;
-              for (char16_t& c : folded) c = static_cast<char16_t>(simpleUpper(c));
-              skipHere_.push_back(std::move(folded));
+              if (p.root == entry.handle) skipHere_.push_back(p.path);
             }
           }
         }
@@ -200,13 +197,8 @@ bool cRegSearch::DoSearch() {
 }
 
 bool cRegSearch::skipped(std::u16string_view path) const {
-  for (const std::u16string& place : skipHere_) {
-    if (place.size() != path.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < path.size() && same; ++i) same = simpleUpper(path[i]) == place[i];
-    if (same) return true;
-  }
-  return false;
+  return std::any_of(skipHere_.begin(), skipHere_.end(),
+                     [&](const std::u16string& place) { return sameRegistryName(place, path); });
 }
 
 void cRegSearch::failWithCurrentException() noexcept {

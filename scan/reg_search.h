@@ -137,7 +137,7 @@ class cRegSearch {
   std::string failureText_;
   bool skipAliases_ = false;
   uint64_t keysSkipped_ = 0;
-  // Below the root being walked: the paths (upper-cased) of keys another root has reached.
+  // Below the root being walked: the paths of keys another root has reached.
   std::vector<std::u16string> skipHere_;
   bool skipped(std::u16string_view path) const;
   bool running_ = false;

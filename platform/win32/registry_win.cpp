@@ -176,11 +176,7 @@ std::u16string kernelName(HANDLE key) {
 }
 
 bool startsWithFolded(std::u16string_view text, std::u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (simpleUpper(text[i]) != simpleUpper(prefix[i])) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && sameRegistryName(text.substr(0, prefix.size()), prefix);
 }
 
 // A kernel name as a root of the table and a path; root 0 when it lies in neither hive root.
