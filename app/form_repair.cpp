@@ -93,6 +93,7 @@ FormRepair::FormRepair(forms::Window& window, forms::Forms& toolkit, Ports& port
   for (forms::ListBox* list : {&listError_, &listRoot_, &listKey_, &listValue_}) {
     list->onClick = [this, list] { listClick(*list); };
     list->onContextMenu = [this](Point at) { rowMenu(at); };
+    list->onKeyDown = [this](int keyCode) { return keyCode == forms::kKeySpace && spaceOnRow(); };
   }
   timerRunScan_.onTick = [this] { timerRunScanTick(); };
   window_.onCloseRequest = [this] { closeRequest(); };
@@ -237,6 +238,17 @@ void FormRepair::rowMenu(Point at) {
       break;
     case Action::Export: exportList(); break;
   }
+}
+
+// Space leaves the selected row out or puts it back, where the menu would offer it.
+bool FormRepair::spaceOnRow() {
+  showRows();
+  const int selected = listError_.selectedRow();
+  if (selected < 0 || static_cast<size_t>(selected) >= list_.size()) return false;
+  const size_t row = static_cast<size_t>(selected);
+  if (scanning() || session_.running() || repair_.running() || list_.mark(row) != RowMark::None) return true;
+  toggleLeftOut(row);
+  return true;
 }
 
 void FormRepair::toggleLeftOut(size_t row) {

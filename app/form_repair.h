@@ -85,6 +85,7 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   // ErrorCount (the count on screen) and LastScanTime to ro.ini.
   void writeScanRecords();
   // The shortcut menu's actions on row `row` of the list.
+  bool spaceOnRow();
   void toggleLeftOut(size_t row);
   void ignoreRow(size_t row);
   void exportList();

@@ -67,6 +67,8 @@ bool equalsName(std::string_view a, std::string_view b);
 // Pointer buttons and modifier keys, as sums (the command button's event values).
 enum PointerButton : int { kPointerLeft = 1, kPointerRight = 2, kPointerMiddle = 4 };
 enum KeyModifier : int { kModifierShift = 1, kModifierCtrl = 2, kModifierAlt = 4 };
+// Keys by their Windows virtual-key codes, as the command button's key events carry them.
+enum KeyCode : int { kKeySpace = 0x20 };
 
 struct PointerEvent {
   Point position;    // client pixels of the widget that reports it
@@ -207,6 +209,9 @@ class ListBox : public Widget {
   // row first and onClick runs, as a left click would), or the menu key or Shift+F10 while the
   // list has the focus. `at`: where the menu goes, in screen pixels.
   std::function<void(Point at)> onContextMenu;
+  // A key went down while the list has the focus, before the list acts on it (arrows, letters):
+  // true when the handler used it, so the list does not. `keyCode`: a KeyCode.
+  std::function<bool(int keyCode)> onKeyDown;
 
  protected:
   using Widget::Widget;

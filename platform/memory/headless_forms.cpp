@@ -137,6 +137,13 @@ bool HeadlessListBox::menuKey() {
   return true;
 }
 
+bool HeadlessListBox::pressKey(int keyCode) {
+  if (!reachable()) return false;
+  takeFocus();
+  if (onKeyDown) onKeyDown(keyCode);
+  return true;
+}
+
 HeadlessCheckBox::HeadlessCheckBox(const FormControl& d, const ControlSpec& spec)
     : HeadlessWidget<CheckBox>(d), spec_(spec), checked_(spec.checked), caption_(spec.caption) {}
 

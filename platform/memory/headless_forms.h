@@ -152,6 +152,9 @@ class HeadlessListBox final : public HeadlessWidget<ListBox> {
   bool rightClickRow(int row);
   // The menu key with the list focused: onContextMenu only.
   bool menuKey();
+  // A key with the list focused: onKeyDown, then the list's own handling (none modelled here).
+  // False when the list cannot be reached.
+  bool pressKey(int keyCode);
 
  private:
   std::vector<std::string> rows_;

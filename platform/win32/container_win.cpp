@@ -48,6 +48,14 @@ bool Container::containerMessage(Win32Form& form, UINT message, WPARAM wParam, L
         }
       }
       return false;
+    // A list made to pass its keys first (LBS_WANTKEYBOARDINPUT): -2 when they were used, -1 for
+    // the list's own handling.
+    case WM_VKEYTOITEM:
+      if (Win32Node* n = form.nodeFor(reinterpret_cast<HWND>(lParam))) {
+        result = n->keyDown(LOWORD(wParam)) ? -2 : -1;
+        return true;
+      }
+      return false;
     case WM_GETFONT:
       result = reinterpret_cast<LRESULT>(font_);
       return true;

@@ -28,6 +28,8 @@ class Win32Node : public WindowHandler {
   // WM_CONTEXTMENU that reached the container for this control: `at` in screen pixels, (-1, -1)
   // from the keyboard. True when the control took it.
   virtual bool contextMenu(POINT at) { return false; }
+  // A list's key before the list acts on it (WM_VKEYTOITEM); true when it was used.
+  virtual bool keyDown(int keyCode) { return false; }
   // The messages of the toolkit's own windows.
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     return DefWindowProcW(hwnd_, message, wParam, lParam);

@@ -116,6 +116,8 @@ class Win32ListBox final : public HwndWidget<ListBox> {
     return true;
   }
 
+  bool keyDown(int keyCode) override { return onKeyDown && onKeyDown(keyCode); }
+
   // The tooltip is made when the list first has a text to show: a tooltip is a top-level window,
   // which under Wine costs milliseconds to make, and most lists never show one.
   void setToolTipOwner(HWND topLevel, HWND container) {
@@ -179,7 +181,7 @@ class Win32ListBox final : public HwndWidget<ListBox> {
 
 void buildListBox(const ControlSite& site) {
   auto list = std::make_unique<Win32ListBox>(site.definition, site.spec);
-  list->attach(site.createWindow(L"LISTBOX", WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+  list->attach(site.createWindow(L"LISTBOX", WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT,
                                  WS_EX_CLIENTEDGE, nullptr));
   SendMessageW(list->hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(site.toolkit.font(site.spec.font)), FALSE);
   list->setToolTipOwner(site.form.hwnd(), site.container.containerWindow());

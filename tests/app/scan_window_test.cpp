@@ -237,6 +237,11 @@ TEST_F(ScanWindowTest, ARowLeftOutIsNotRepairedAndCanBePutBack) {
   EXPECT_EQ(forms.menus()[0].items, kRowMenu);
   EXPECT_EQ(forms.menus()[1].items[0].text, "修复此项");
   EXPECT_EQ(list(*w, "ListRoot").selectedRow(), 0);  // the right click selected the row in all four
+  // Space on the selected row does the same, from any of the four lists.
+  ASSERT_TRUE(list(*w, "ListValue").pressKey(forms::kKeySpace));
+  EXPECT_EQ(list(*w, "ListError").rows()[0], "VALUE VALUE");
+  ASSERT_TRUE(list(*w, "ListError").pressKey(forms::kKeySpace));
+  EXPECT_EQ(list(*w, "ListError").rows()[0], "不修复");
 
   forms.answerNext(MessageAnswer::Ok);
   button(*w, "CommandRepair").click();
@@ -245,6 +250,10 @@ TEST_F(ScanWindowTest, ARowLeftOutIsNotRepairedAndCanBePutBack) {
   EXPECT_EQ(forms.messages().back().text, "1 个错误已修复。\r\n1 个错误按您的选择未修复。");
   EXPECT_EQ(list(*w, "ListError").rows(), (std::vector<std::string>{"不修复", "已修复"}));
   EXPECT_EQ(caption(*w, "RepairCount"), "1");
+  // A repaired row stays as it was.
+  list(*w, "ListKey").clickRow(1);
+  list(*w, "ListKey").pressKey(forms::kKeySpace);
+  EXPECT_EQ(list(*w, "ListError").rows()[1], "已修复");
 }
 
 TEST_F(ScanWindowTest, ARowIgnoredLeavesTheListAndLaterScans) {

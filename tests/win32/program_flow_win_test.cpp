@@ -2,8 +2,9 @@
 // name holds a space and Chinese characters, and driven with synthesized mouse input through
 // the whole flow: pages, "立刻扫描", the scan to its end, a repair with a backup, "返回", the
 // restore page's refresh and restore of the new backup (the values come back byte for byte),
-// the backup setting applied, minimise and restore, and the exit button; and the settings
-// page's list of ignored values.
+// the backup setting applied, minimise and restore, and the exit button; the settings page's
+// list of ignored values; and the rows' shortcut menu, from leaving a row out to ignoring one
+// and taking it back.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,29 @@ BOOL CALLBACK matchTopLevel(HWND hwnd, LPARAM p) {
 HWND topLevel(DWORD process, bool owned) {
   TopLevelSearch search{process, owned};
   EnumWindows(&matchTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+struct DialogSearch {
+  DWORD process;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK matchDialog(HWND hwnd, LPARAM p) {
+  auto* s = reinterpret_cast<DialogSearch*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == s->process && IsWindowVisible(hwnd) && classOf(hwnd) == L"#32770") {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Any dialog of the program (a message box, the save dialog).
+HWND dialogOf(DWORD process) {
+  DialogSearch search{process};
+  EnumWindows(&matchDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -336,6 +360,206 @@ TEST_F(Win32ProgramFlow, TheSettingsPageShowsTheIgnoredValuesAndRemovesOne) {
   ASSERT_TRUE(waitFor([&] { return listRows(list) == 3; }, 5000));
   EXPECT_EQ(listRow(list, 2), L"HKEY_USERS\\.DEFAULT\\New  added");
 
+  clickAt(inWindow(main, 752 + 14, 6 + 7));
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 10000), WAIT_OBJECT_0);
+}
+
+// The row's place on the screen, in the middle of its text.
+POINT rowPlace(HWND list, int row) {
+  RECT r{};
+  SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+  POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(list, &at);
+  return at;
+}
+
+int rowOf(HWND list, const std::wstring& text) {
+  for (int i = 0; i < listRows(list); ++i) {
+    if (listRow(list, i) == text) return i;
+  }
+  return -1;
+}
+
+// A right click on a row, then a click on item `item` of the shortcut menu of `items` items that
+// it opens (the menu's items share its height evenly, apart from a thin border).
+bool chooseInRowMenu(HWND list, int row, int item, int items) {
+  moveMouse(rowPlace(list, row));
+  mouseButton(MOUSEEVENTF_RIGHTDOWN);
+  mouseButton(MOUSEEVENTF_RIGHTUP);
+  HWND menu = nullptr;
+  if (!waitFor([&] { return (menu = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }, 5000)) {
+    return false;
+  }
+  Sleep(150);
+  RECT r{};
+  GetWindowRect(menu, &r);
+  clickAt(POINT{(r.left + r.right) / 2, r.top + static_cast<LONG>((r.bottom - r.top) * (2 * item + 1) / (2 * items))});
+  return waitFor([&] { return !IsWindowVisible(menu); }, 5000);
+}
+
+BOOL CALLBACK closeRegistryEditor(HWND hwnd, LPARAM found) {
+  if (classOf(hwnd) == L"RegEdit_RegEdit" && IsWindowVisible(hwnd)) {
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    *reinterpret_cast<bool*>(found) = true;
+  }
+  return TRUE;
+}
+
+// The scan window's shortcut menu on the rows, driven as a user does: a row left out is not
+// repaired (and Space does the same), a row ignored leaves the list and later scans, shows on
+// the settings page and comes back once removed there; the list is exported to a CSV file; the
+// registry editor is started at the row's key; the row is copied.
+TEST_F(Win32ProgramFlow, AUserChoosesWhichRowsAreRepaired) {
+  ASSERT_TRUE(std::filesystem::exists(program_)) << program_.string();
+  std::filesystem::copy_file(program_, folder_ / L"tarnwick.exe");
+  const std::string app = fromWide(folder_.wstring());
+  for (const char16_t* name : {u"One", u"Two", u"Three"}) {
+    set(name, kRegSz, textToUtf16leBytes(u"C:\\TarnwickMissing\\" + std::u16string(name) + u".exe", true));
+  }
+  WriteIniString(platform_.ports().profile, app + "\\ro.ini", kSectionSettings, kKeyBackupBeforeFix, "0");
+  const std::wstring key = toWide(base_);
+  const std::wstring fullKey = L"HKEY_CURRENT_USER\\" + key;
+
+  ASSERT_TRUE(start());
+  const DWORD pid = process_.dwProcessId;
+  HWND main = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (main = topLevel(pid, false)) != nullptr; }));
+  Sleep(500);
+  clickAt(centreOf(child(main, L"立刻扫描")));
+  HWND scan = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (scan = topLevel(pid, true)) != nullptr; }));
+  EXPECT_EQ(answer(pid).rfind(L"扫描结果：", 0), 0u);
+  HWND listKey = child(scan, L"错误项目", L"ListBox");
+  HWND listError = child(scan, L"错误类型", L"ListBox");
+  ASSERT_NE(listKey, nullptr);
+  ASSERT_NE(listError, nullptr);
+  auto row = [&](const wchar_t* name) { return rowOf(listKey, key + L"\\" + name); };
+  ASSERT_GE(row(L"One"), 0);
+  ASSERT_GE(row(L"Two"), 0);
+  ASSERT_GE(row(L"Three"), 0);
+  const std::wstring typeText = listRow(listError, row(L"Three"));
+
+  // One is left out from the menu; Three is left out and put back with Space.
+  ASSERT_TRUE(chooseInRowMenu(listKey, row(L"One"), 0, 5));
+  EXPECT_EQ(listRow(listError, row(L"One")), L"不修复");
+  clickAt(rowPlace(listKey, row(L"Three")));
+  sendKey(VK_SPACE, false);
+  sendKey(VK_SPACE, true);
+  EXPECT_TRUE(waitFor([&] { return listRow(listError, row(L"Three")) == L"不修复"; }, 3000));
+  sendKey(VK_SPACE, false);
+  sendKey(VK_SPACE, true);
+  EXPECT_TRUE(waitFor([&] { return listRow(listError, row(L"Three")) == typeText; }, 3000));
+
+  // Two is ignored for good: it leaves the list and the file names it.
+  const int rowsBefore = listRows(listKey);
+  ASSERT_TRUE(chooseInRowMenu(listKey, row(L"Two"), 1, 5));
+  ASSERT_TRUE(waitFor([&] { return listRows(listKey) == rowsBefore - 1; }, 5000));
+  EXPECT_EQ(row(L"Two"), -1);
+  auto read = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string ignored = read(folder_ / L"ignore.txt");
+  EXPECT_NE(ignored.find(fromWide(fullKey) + "\tTwo\r\n"), std::string::npos) << ignored;
+
+  // Copied: the key and the value name lead.
+  ASSERT_TRUE(chooseInRowMenu(listKey, row(L"One"), 3, 5));
+  std::wstring copied;
+  waitFor([&] {
+    if (!OpenClipboard(nullptr)) return false;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      if (auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+        copied = text;
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    return !copied.empty();
+  }, 5000);
+  EXPECT_EQ(copied.rfind(fullKey + L"\r\nOne\r\n", 0), 0u) << fromWide(copied);
+
+  // Exported where the save dialog says.
+  const std::filesystem::path csv = folder_ / L"导出 列表.csv";
+  ASSERT_TRUE(chooseInRowMenu(listKey, row(L"One"), 4, 5));
+  HWND save = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (save = dialogOf(pid)) != nullptr; }, 10000));
+  Sleep(300);
+  // The name box is a combo box in the newer dialogs and an edit box in the older ones.
+  if (!SetDlgItemTextW(save, 0x47c, csv.wstring().c_str())) SetDlgItemTextW(save, 0x480, csv.wstring().c_str());
+  clickAt(centreOf(GetDlgItem(save, IDOK)));
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(csv); }, 10000));
+  waitFor([&] { return !IsWindow(save); }, 5000);
+  const std::string exported = read(csv);
+  EXPECT_EQ(exported.rfind("\xEF\xBB\xBF", 0), 0u);
+  EXPECT_NE(exported.find(fromWide(fullKey) + ",One,"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("不修复"), std::string::npos) << exported;
+  EXPECT_EQ(exported.find(fromWide(fullKey) + ",Two,"), std::string::npos) << exported;
+
+  // The registry editor is started at the row's key.
+  ASSERT_TRUE(chooseInRowMenu(listKey, row(L"Three"), 2, 5));
+  RegValue lastKey;
+  EXPECT_TRUE(waitFor([&] {
+    RegKey settings;
+    return registry().openKey(kHkeyCurrentUser, u"Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit",
+                              RegAccess::Read, settings) == RegStatus::Ok &&
+           registry().queryValue(settings, u"LastKey", lastKey) == RegStatus::Ok &&
+           lastKey.data == textToUtf16leBytes(u"Computer\\HKEY_CURRENT_USER\\" + base_, true);
+  }, 5000));
+  bool editor = false;
+  EXPECT_TRUE(waitFor([&] {
+    EnumWindows(&closeRegistryEditor, reinterpret_cast<LPARAM>(&editor));
+    return editor;
+  }, 20000));
+  // Gone before the next click, which it would otherwise take.
+  EXPECT_TRUE(waitFor([&] {
+    bool open = false;
+    EnumWindows(&closeRegistryEditor, reinterpret_cast<LPARAM>(&open));
+    return !open;
+  }, 10000));
+
+  // The repair deletes Three only and says why One stays.
+  SetForegroundWindow(scan);
+  clickAt(centreOf(child(scan, L"修复")));
+  const std::wstring repaired = answer(pid);
+  EXPECT_NE(repaired.find(L"个错误按您的选择未修复。"), std::wstring::npos) << fromWide(repaired);
+  RegValue v;
+  EXPECT_TRUE(value(u"One", v));
+  EXPECT_TRUE(value(u"Two", v));
+  EXPECT_FALSE(value(u"Three", v));
+
+  // A new scan lists One again and Two no more.
+  clickAt(centreOf(child(scan, L"扫描")));
+  EXPECT_EQ(answer(pid).rfind(L"扫描结果：", 0), 0u);
+  EXPECT_GE(row(L"One"), 0);
+  EXPECT_EQ(row(L"Two"), -1);
+  clickAt(centreOf(child(scan, L"返回")));
+  ASSERT_TRUE(waitFor([&] { return topLevel(pid, true) == nullptr; }, 10000));
+
+  // The settings page lists Two; once removed there, the next scan finds it again.
+  auto selectPage = [&](int top, const wchar_t* panel) {
+    clickAt(inWindow(main, 100, top));
+    return waitFor([&] { return child(main, panel, L"TarnwickPanel") != nullptr; }, 3000);
+  };
+  if (!selectPage(204 + 18, L"设置")) {
+    ASSERT_TRUE(selectPage(204 + 18, L"设置"));
+  }
+  HWND ignoredList = child(main, L"忽略的项目", L"ListBox");
+  ASSERT_NE(ignoredList, nullptr);
+  const int listed = rowOf(ignoredList, fullKey + L"  Two");
+  ASSERT_GE(listed, 0);
+  clickAt(rowPlace(ignoredList, listed));
+  ASSERT_EQ(SendMessageW(ignoredList, LB_GETCURSEL, 0, 0), listed);
+  clickAt(centreOf(child(main, L"移除", L"TarnwickCommand")));
+  ASSERT_TRUE(waitFor([&] { return rowOf(ignoredList, fullKey + L"  Two") == -1; }, 5000));
+  ASSERT_TRUE(selectPage(134 + 18, L"扫描"));
+  clickAt(centreOf(child(main, L"立刻扫描")));
+  ASSERT_TRUE(waitFor([&] { return (scan = topLevel(pid, true)) != nullptr; }));
+  EXPECT_EQ(answer(pid).rfind(L"扫描结果：", 0), 0u);
+  listKey = child(scan, L"错误项目", L"ListBox");
+  EXPECT_GE(row(L"Two"), 0);
+  EXPECT_GE(row(L"One"), 0);
+  clickAt(centreOf(child(scan, L"返回")));
+  ASSERT_TRUE(waitFor([&] { return topLevel(pid, true) == nullptr; }, 10000));
   clickAt(inWindow(main, 752 + 14, 6 + 7));
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 10000), WAIT_OBJECT_0);
 }
