@@ -108,13 +108,21 @@ Verdict BrokenReferenceJudge::judge(const std::string& sValue, uint32_t type,
   // suffix test costs no file-system call.
   if (!HasProgramFileSuffix(path)) return Verdict::NotBroken;
   auto it = exists_.find(path);
+  std::string asWritten;
   if (it == exists_.end()) {
     ++lookups_;
-    it = exists_.emplace(path, FileExists(files_, path)).first;
+    // Asked in the letters the data writes, which are usually the file's own: the answer is the
+    // same on a file system that ignores case, and where names are matched case-blind above
+    // one that does not (Wine over a Unix folder) a name spelt as on disk is found at once,
+    // while an upper-cased one has every folder on the way read and compared name by name.
+    asWritten = ExtractFilePathAsWritten(text, designator_);
+    it = exists_.emplace(path, FileExists(files_, asWritten)).first;
   }
   if (it->second) return Verdict::NotBroken;
   if (history.count(sValue) != 0) return Verdict::Skipped;
-  if (missingFile != nullptr) *missingFile = ExtractFilePathAsWritten(text, designator_);
+  if (missingFile != nullptr) {
+    *missingFile = asWritten.empty() ? ExtractFilePathAsWritten(text, designator_) : std::move(asWritten);
+  }
   return Verdict::Finding;
 }
 
