@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +35,19 @@ inline bool isUtf8(std::string_view text) { return utf16ToUtf8(utf8ToUtf16(text)
 // and writers of ro.ini, history.log and backups; listing is not needed by the targets.
 class MemoryFiles final : public FileSystem {
  public:
+  class Appender final : public AppendStream {
+   public:
+    Appender(MemoryFiles& owner, std::string path) : owner_(owner), path_(std::move(path)) {}
+    FileStatus write(std::string_view bytes) override {
+      owner_.files[path_] += bytes;
+      return FileStatus::Ok;
+    }
+
+   private:
+    MemoryFiles& owner_;
+    std::string path_;
+  };
+
   std::map<std::string, std::string> files;
   std::set<std::string> folders;
 
@@ -60,8 +74,9 @@ class MemoryFiles final : public FileSystem {
     if (files.count(path) != 0 || folders.count(path) != 0) return FileStatus::AlreadyExists;
     return writeFile(path, bytes);
   }
-  FileStatus appendFile(const std::string& path, std::string_view bytes) override {
-    files[path] += bytes;
+  FileStatus openAppend(const std::string& path, std::unique_ptr<AppendStream>& stream) override {
+    files.try_emplace(path);  // created at the open, as on disk
+    stream = std::make_unique<Appender>(*this, path);
     return FileStatus::Ok;
   }
   FileStatus deleteFile(const std::string& path) override {

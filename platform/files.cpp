@@ -15,6 +15,12 @@ const char* fileStatusText(FileStatus status) {
   return "failed";
 }
 
+FileStatus FileSystem::appendFile(const std::string& path, std::string_view bytes) {
+  std::unique_ptr<AppendStream> stream;
+  const FileStatus opened = openAppend(path, stream);
+  return opened == FileStatus::Ok ? stream->write(bytes) : opened;
+}
+
 std::string joinPath(std::string_view folder, std::string_view name) {
   std::string out(folder);
   if (!out.empty() && out.back() != '\\') out.push_back('\\');

@@ -1,6 +1,7 @@
 #pragma once
 // The file-system port. Paths are Windows paths ("C:\Folder\name") in UTF-8 on every platform;
 // the portable implementation maps drive letters onto host folders.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,17 @@ enum class PlacedFile {
   Unknown,  // could not be checked (access denied, device not ready ...)
 };
 
+// A file held open for appending, closed when destroyed. Each write goes to the end of the file
+// as it is at that moment, so another writer's appends meanwhile stay whole, and is handed to
+// the system before write() returns: nothing waits inside the program, so every byte written
+// is in the file whether the stream is closed or the program is ended by force.
+class AppendStream {
+ public:
+  virtual ~AppendStream() = default;
+  // All bytes, or a failure that may have written some of them.
+  virtual FileStatus write(std::string_view bytes) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -44,8 +56,11 @@ class FileSystem {
   // otherwise, and writes all bytes. A write that fails part-way removes the file it created:
   // Ok leaves the whole file, anything else leaves nothing.
   virtual FileStatus writeNewFile(const std::string& path, std::string_view bytes) = 0;
-  // Opens for appending (creating the file when absent), writes, closes.
-  virtual FileStatus appendFile(const std::string& path, std::string_view bytes) = 0;
+  // Opens for appending, creating the file when absent; others may read it and append to it
+  // while it is open. `stream` is set only on Ok.
+  virtual FileStatus openAppend(const std::string& path, std::unique_ptr<AppendStream>& stream) = 0;
+  // openAppend, one write, close.
+  FileStatus appendFile(const std::string& path, std::string_view bytes);
   virtual FileStatus deleteFile(const std::string& path) = 0;
   // Puts the file at `from` in the place of `to` in one step (a file already at `to` is
   // replaced), so a reader finds the old file or the new one, never half of either.

@@ -44,6 +44,36 @@ bool needsLineEndFirst(FileSystem& files, const std::string& path) {
   return bytes.back() != '\n' && bytes.back() != '\r';
 }
 
+// history.log for one repair. Opening and closing it for every row cost more than the deletion
+// itself, so it is opened at the first line and held to the end; each line still reaches the
+// file before the next row is deleted, as the stream keeps nothing back. A repair that logs
+// nothing neither opens nor creates it.
+class HistoryLog {
+ public:
+  HistoryLog(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+
+  // False when the line may not be in the file whole. An open that failed is tried again at the
+  // next line, as the old open per row did: a reader may have held the file for a moment.
+  bool append(std::string& line) {
+    if (!stream_) {
+      lineEndFirst_ = needsLineEndFirst(files_, path_);
+      if (files_.openAppend(path_, stream_) != FileStatus::Ok) return false;
+    }
+    if (lineEndFirst_) line.insert(0, "\r\n");
+    // What part of a failed line reached the file is unknown, so the next line starts on a line
+    // of its own; at worst that leaves an empty line, which matches no data text.
+    lineEndFirst_ = stream_->write(line) != FileStatus::Ok;
+    return !lineEndFirst_;
+  }
+  void close() { stream_.reset(); }
+
+ private:
+  FileSystem& files_;
+  const std::string path_;
+  std::unique_ptr<AppendStream> stream_;
+  bool lineEndFirst_ = false;
+};
+
 }  // namespace
 
 RepairReport Repair::run(ErrorList& list, BackupChoice backup) {
@@ -79,10 +109,9 @@ RepairReport Repair::run(ErrorList& list, BackupChoice backup) {
 
   judge_ = std::make_unique<BrokenReferenceJudge>(ports_.files, GetSystemDrive(ports_.system),
                                                   ports_.system.machineFolders());
-  const std::string historyPath = appFilePath(ports_.system, "history.log");
+  HistoryLog history(ports_.files, appFilePath(ports_.system, "history.log"));
   const size_t rows = list.size();
   std::string line;
-  bool lineEndFirst = needsLineEndFirst(ports_.files, historyPath);
   // The window's own handlers run during the yields; if one of them empties the list under the
   // loop, the loop ends rather than reading rows that are gone.
   for (size_t i = 0; i < rows && i < list.size(); ++i) {
@@ -115,19 +144,17 @@ RepairReport Repair::run(ErrorList& list, BackupChoice backup) {
     observer_.rowMarked(i, RowMark::Repaired);
     ++report.repaired;
     observer_.doEvents();
-    // One append per row, so every repaired row is on disk before the next one starts. A log
-    // that cannot be written does not undo the deletion; the user hears about it once.
+    // Logged before the next row is deleted, so a repair ended at any point leaves no deleted
+    // value unlogged but the one in hand. A log that cannot be written does not undo the
+    // deletion; the user hears about it once.
     if (!loggable) {
       ++report.notLogged;
-    } else {
-      if (lineEndFirst) line.insert(0, "\r\n");
-      if (ports_.files.appendFile(historyPath, line) != FileStatus::Ok) {
-        report.historyFailed = true;
-      } else {
-        lineEndFirst = false;
-      }
+    } else if (!history.append(line)) {
+      report.historyFailed = true;
     }
   }
+  // Not held while the summary waits for the user.
+  history.close();
 
   observer_.statusTextSet(text::kRepairFinished);
   observer_.repairCountSet(report.repaired);

@@ -143,12 +143,55 @@ FileStatus HostFileSystem::readFile(const std::string& path, std::string& bytes)
   return FileStatus::Ok;
 }
 
-FileStatus HostFileSystem::writeFile(const std::string& path, std::string_view bytes) {
-  return write(path, bytes, std::ios::trunc);
+FileStatus HostFileSystem::placeForWriting(const std::string& path, fs::path& host) const {
+  if (marked(inaccessible_, path, true) || marked(readOnly_, path, true)) {
+    return FileStatus::AccessDenied;
+  }
+  if (resolve(path, host) == Resolve::BadPath) return FileStatus::Failed;
+  std::error_code ec;
+  if (fs::is_directory(host, ec)) return FileStatus::AccessDenied;
+  if (!fs::is_directory(host.parent_path(), ec)) return FileStatus::NotFound;
+  return FileStatus::Ok;
 }
 
-FileStatus HostFileSystem::appendFile(const std::string& path, std::string_view bytes) {
-  return write(path, bytes, std::ios::app);
+FileStatus HostFileSystem::writeFile(const std::string& path, std::string_view bytes) {
+  fs::path host;
+  if (const FileStatus s = placeForWriting(path, host); s != FileStatus::Ok) return s;
+  std::ofstream out(host, std::ios::binary | std::ios::trunc);
+  if (!out) return FileStatus::Failed;
+  const size_t room = takeSpace(bytes.size());
+  out.write(bytes.data(), static_cast<std::streamsize>(room));
+  return out && room == bytes.size() ? FileStatus::Ok : FileStatus::Failed;
+}
+
+// Flushed at every write, as a Windows handle keeps nothing back: a test that reads the file
+// while the stream is open sees every byte written so far. The file system must outlive it.
+class HostFileSystem::HostAppendStream final : public AppendStream {
+ public:
+  HostAppendStream(HostFileSystem& files, std::ofstream out) : files_(files), out_(std::move(out)) {}
+
+  FileStatus write(std::string_view bytes) override {
+    const size_t room = files_.takeSpace(bytes.size());
+    out_.write(bytes.data(), static_cast<std::streamsize>(room));
+    out_.flush();
+    return out_ && room == bytes.size() ? FileStatus::Ok : FileStatus::Failed;
+  }
+
+ private:
+  HostFileSystem& files_;
+  std::ofstream out_;
+};
+
+FileStatus HostFileSystem::openAppend(const std::string& path, std::unique_ptr<AppendStream>& stream) {
+  ++appendOpens_;
+  stream.reset();
+  fs::path host;
+  if (const FileStatus s = placeForWriting(path, host); s != FileStatus::Ok) return s;
+  // Append mode goes to the end of the file at every write, as FILE_APPEND_DATA does.
+  std::ofstream out(host, std::ios::binary | std::ios::app);
+  if (!out) return FileStatus::Failed;
+  stream = std::make_unique<HostAppendStream>(*this, std::move(out));
+  return FileStatus::Ok;
 }
 
 size_t HostFileSystem::takeSpace(size_t wanted) {
@@ -183,23 +226,6 @@ FileStatus HostFileSystem::writeNewFile(const std::string& path, std::string_vie
   if (ok) return FileStatus::Ok;
   fs::remove(host, ec);
   return FileStatus::Failed;
-}
-
-FileStatus HostFileSystem::write(const std::string& path, std::string_view bytes,
-                                 std::ios::openmode mode) {
-  if (marked(inaccessible_, path, true) || marked(readOnly_, path, true)) {
-    return FileStatus::AccessDenied;
-  }
-  fs::path host;
-  if (resolve(path, host) == Resolve::BadPath) return FileStatus::Failed;
-  std::error_code ec;
-  if (fs::is_directory(host, ec)) return FileStatus::AccessDenied;
-  if (!fs::is_directory(host.parent_path(), ec)) return FileStatus::NotFound;
-  std::ofstream out(host, std::ios::binary | mode);
-  if (!out) return FileStatus::Failed;
-  const size_t room = takeSpace(bytes.size());
-  out.write(bytes.data(), static_cast<std::streamsize>(room));
-  return out && room == bytes.size() ? FileStatus::Ok : FileStatus::Failed;
 }
 
 FileStatus HostFileSystem::deleteFile(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ios>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -25,7 +26,7 @@ class HostFileSystem final : public FileSystem {
   FileStatus replaceFile(const std::string& from, const std::string& to) override;
   FileStatus writeFile(const std::string& path, std::string_view bytes) override;
   FileStatus writeNewFile(const std::string& path, std::string_view bytes) override;
-  FileStatus appendFile(const std::string& path, std::string_view bytes) override;
+  FileStatus openAppend(const std::string& path, std::unique_ptr<AppendStream>& stream) override;
   FileStatus deleteFile(const std::string& path) override;
   PlacedFile placeInFolder(const std::string& folder, const std::string& path) override;
   FileStatus listFiles(const std::string& folder, const std::string& pattern,
@@ -42,11 +43,15 @@ class HostFileSystem final : public FileSystem {
   void setFreeSpace(uint64_t bytes) { freeSpace_ = bytes; }
   const std::filesystem::path& root() const { return root_; }
   uint64_t existenceQueries() const { return existenceQueries_; }
+  // Calls of openAppend, whether they succeeded or not.
+  uint64_t appendOpens() const { return appendOpens_; }
 
  private:
+  class HostAppendStream;
   enum class Resolve { Found, Missing, BadPath };
   Resolve resolve(const std::string& path, std::filesystem::path& out) const;
-  FileStatus write(const std::string& path, std::string_view bytes, std::ios::openmode mode);
+  // Where a write to `path` goes, or why it cannot: the checks every writer makes first.
+  FileStatus placeForWriting(const std::string& path, std::filesystem::path& host) const;
   bool marked(const std::set<std::string>& set, const std::string& path, bool prefix) const;
   // How many of `wanted` bytes the drive still takes; uses them up.
   size_t takeSpace(size_t wanted);
@@ -54,6 +59,7 @@ class HostFileSystem final : public FileSystem {
   std::filesystem::path root_;
   std::set<std::string> hidden_, readOnly_, inaccessible_;  // upper-cased Windows paths
   uint64_t existenceQueries_ = 0;
+  uint64_t appendOpens_ = 0;
   uint64_t freeSpace_ = std::numeric_limits<uint64_t>::max();
 };
 

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/unique_handle.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_win.h"
@@ -51,6 +54,31 @@ bool startsWithFolder(const std::wstring& path, const std::wstring& folder) {
   return CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
                               static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
 }
+
+FileStatus writeAll(HANDLE file, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD wrote = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+    if (!::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr)) {
+      return statusOf(GetLastError());
+    }
+    if (wrote == 0) return FileStatus::Failed;
+    done += wrote;
+  }
+  return FileStatus::Ok;
+}
+
+// No buffer of its own: each write is a WriteFile, after which the bytes are in the system's
+// cache, which outlives the process.
+class Win32AppendStream final : public AppendStream {
+ public:
+  explicit Win32AppendStream(UniqueFile file) : file_(std::move(file)) {}
+  FileStatus write(std::string_view bytes) override { return writeAll(file_.get(), bytes); }
+
+ private:
+  UniqueFile file_;
+};
 
 std::wstring systemFolder(UINT (WINAPI* query)(LPWSTR, UINT)) {
   wchar_t buf[MAX_PATH + 1];
@@ -118,11 +146,22 @@ class Win32FileSystem final : public FileSystem {
   }
 
   FileStatus writeFile(const std::string& path, std::string_view bytes) override {
-    return write(path, bytes, CREATE_ALWAYS, false);
+    UniqueFile f(CreateFileW(longPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return statusOf(GetLastError());
+    return writeAll(f.get(), bytes);
   }
 
-  FileStatus appendFile(const std::string& path, std::string_view bytes) override {
-    return write(path, bytes, OPEN_ALWAYS, true);
+  // Append-only access: every WriteFile lands at the end of the file as it is then. Writers are
+  // shared too, because a repair holds the log for its whole run and a second Tarnwick (the
+  // command line beside the window) must still be able to log its own rows meanwhile.
+  FileStatus openAppend(const std::string& path, std::unique_ptr<AppendStream>& stream) override {
+    stream.reset();
+    UniqueFile f(CreateFileW(longPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return statusOf(GetLastError());
+    stream = std::make_unique<Win32AppendStream>(std::move(f));
+    return FileStatus::Ok;
   }
 
   // CREATE_NEW refuses whatever is at the path. A failed write deletes through the handle it
@@ -212,27 +251,6 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
-  FileStatus write(const std::string& path, std::string_view bytes, DWORD disposition, bool append) {
-    UniqueFile f(CreateFileW(longPath(path).c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
-                             FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f) return statusOf(GetLastError());
-    return writeAll(f.get(), bytes);
-  }
-
-  static FileStatus writeAll(HANDLE file, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      DWORD wrote = 0;
-      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-      if (!::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr)) {
-        return statusOf(GetLastError());
-      }
-      if (wrote == 0) return FileStatus::Failed;
-      done += wrote;
-    }
-    return FileStatus::Ok;
-  }
-
   // Opened for reading attributes only, sharing everything: looking must not get in the way of
   // anyone, nor fail because someone else has the file open.
   static HANDLE openForQuery(const std::wstring& path, DWORD flags) {
