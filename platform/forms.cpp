@@ -154,15 +154,18 @@ ControlSpec readControlSpec(const FormControl& c, const FontSpec& containerFont)
     }
     case KnownKind::Panel:
     case KnownKind::Picture: {
-      SpecReader r(c, {"index", "visible", "enabled", "caption", "backcolor", "font"});
+      SpecReader r(c, {"index", "visible", "enabled", "caption", "backcolor", "font", "decorative"});
       s.visible = r.boolean("visible", true);
       s.enabled = r.boolean("enabled", true);
       s.caption = r.string("caption", "");
       s.backColor = r.color("backcolor", s.backColor);
-      if (knownKind(c.kind) == KnownKind::Panel)
+      if (knownKind(c.kind) == KnownKind::Panel) {
         s.font = r.font(containerFont);
-      else if (c.properties.find("font"))
-        r.fail("the key \"font\" is not a setting of a " + c.kind);
+        if (c.properties.find("decorative")) r.fail("the key \"decorative\" is not a setting of a " + c.kind);
+      } else {
+        if (c.properties.find("font")) r.fail("the key \"font\" is not a setting of a " + c.kind);
+        s.decorative = r.boolean("decorative", false);
+      }
       break;
     }
     case KnownKind::Label: {

@@ -22,6 +22,9 @@
 //                 taskbar    true           a taskbar button with the caption
 //   Panel         backcolor  0xFFFFFF       font (for the controls inside)
 //   Picture, Image  backcolor 0xFFFFFF      shown where the image does not reach
+//                 decorative false          true: the container draws it and the pointer passes
+//                                           through (no window of its own: a check mark, a
+//                                           heading picture)
 //   Label         forecolor 0   backcolor 0xFFFFFF   transparent false (show what lies under
 //                 the label instead of backcolor)   font   underline false
 //                 wordwrap true (break lines between words at the label's width; false: only
@@ -474,6 +477,9 @@ struct ControlSpec {
   Color foreColor = 0;
   Color backColor = 0xFFFFFF;
   bool transparent = false;
+  // A picture that only decorates: its container draws it and it takes no pointer input, so it
+  // costs no window of its own.
+  bool decorative = false;
   bool underline = false;
   bool wordWrap = true;
   TextAlignment alignment = TextAlignment::Left;

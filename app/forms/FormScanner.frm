@@ -86,6 +86,7 @@ begin Form FormScanner 0 0 786 557
     caption = "扫描"
     begin Picture ImageHeading 16 32 269 38
       caption = "待扫描的项目:"
+      decorative = true
     end
     begin Label LabelItem 64 88 161 25
       index = 0
@@ -95,6 +96,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 40 96 16 16
       index = 0
+      decorative = true
     end
     begin Label LabelItem 64 120 161 17
       index = 1
@@ -104,6 +106,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 40 120 16 16
       index = 1
+      decorative = true
     end
     begin Label LabelItem 64 144 161 17
       index = 2
@@ -113,6 +116,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 40 144 16 16
       index = 2
+      decorative = true
     end
     begin Label LabelItem 64 168 161 17
       index = 3
@@ -122,6 +126,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 40 168 16 16
       index = 3
+      decorative = true
     end
     begin Label LabelItem 64 192 161 17
       index = 4
@@ -131,6 +136,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 40 192 16 16
       index = 4
+      decorative = true
     end
     begin Label LabelItem 64 216 161 17
       index = 5
@@ -140,6 +146,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 40 216 16 16
       index = 5
+      decorative = true
     end
     begin Label LabelItem 64 240 161 17
       index = 6
@@ -149,6 +156,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 40 240 16 16
       index = 6
+      decorative = true
     end
     begin Label LabelItem 280 88 161 25
       index = 7
@@ -158,6 +166,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 256 96 16 16
       index = 7
+      decorative = true
     end
     begin Label LabelItem 280 120 161 17
       index = 8
@@ -167,6 +176,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 256 120 16 16
       index = 8
+      decorative = true
     end
     begin Label LabelItem 280 144 161 17
       index = 9
@@ -176,6 +186,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 256 144 16 16
       index = 9
+      decorative = true
     end
     begin Label LabelItem 280 168 161 17
       index = 10
@@ -185,6 +196,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 256 168 16 16
       index = 10
+      decorative = true
     end
     begin Label LabelItem 280 192 161 17
       index = 11
@@ -194,6 +206,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 256 192 16 16
       index = 11
+      decorative = true
     end
     begin Label LabelItem 280 216 161 17
       index = 12
@@ -203,6 +216,7 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 256 216 16 16
       index = 12
+      decorative = true
     end
     begin Label LabelItem 280 240 161 17
       index = 13
@@ -212,8 +226,10 @@ begin Form FormScanner 0 0 786 557
     end
     begin Picture ImageCheck 256 240 16 16
       index = 13
+      decorative = true
     end
     begin Picture ImageSeparator 248 272 267 1
+      decorative = true
     end
     begin Command CommandScanNow 344 304 137 41
       caption = "立刻扫描"

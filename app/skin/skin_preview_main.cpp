@@ -114,10 +114,12 @@ void scanWindow(GdiSurface& sheet, int ox, int oy) {
     text(sheet, ox + list.headerX, oy + 152, list.header, kWindowFont, white);
     listBox(sheet, ox + list.left, oy + 168, list.width, 266, list.rows);
   }
-  text(sheet, ox + 24, oy + 448, "错误项目：", kWindowFont, black);
-  text(sheet, ox + 88, oy + 448, "CLSID\\{4A1B}\\InprocServer32\\", kWindowFont, black);
-  text(sheet, ox + 24, oy + 464, "错误数据：", kWindowFont, black);
-  text(sheet, ox + 88, oy + 465, "C:\\Program Files\\Gone\\x.dll", kWindowFont, orange);
+  text(sheet, ox + 24, oy + 440, "错误项目：", kWindowFont, black);
+  text(sheet, ox + 88, oy + 440, "CLSID\\{4A1B}\\InprocServer32\\", kWindowFont, black);
+  text(sheet, ox + 24, oy + 456, "错误数据：", kWindowFont, black);
+  text(sheet, ox + 88, oy + 457, "C:\\Program Files\\Gone\\x.dll", kWindowFont, orange);
+  text(sheet, ox + 24, oy + 472, "缺少文件：", kWindowFont, black);
+  text(sheet, ox + 88, oy + 472, "C:\\Program Files\\Gone\\x.dll", kWindowFont, black);
   button(sheet, ox + 24, oy + 488, 121, 25, "扫描", false);
   button(sheet, ox + 160, oy + 488, 121, 25, "停止", true);
   button(sheet, ox + 416, oy + 488, 153, 25, "修复", false);

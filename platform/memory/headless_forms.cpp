@@ -35,13 +35,13 @@ void fire(const std::function<void(const PointerEvent&)>& handler, const Pointer
 
 bool PointerDriver::pointerMove(Point at, int heldButtons) {
   // A pressed widget keeps the pointer, wherever it moves.
-  if (held_ == 0 && (!node_.reachable() || !inside(bounds_(), at))) return false;
+  if (held_ == 0 && (!takesPointer_ || !node_.reachable() || !inside(bounds_(), at))) return false;
   fire(events_.onPointerMove, PointerEvent{at, heldButtons, 0});
   return true;
 }
 
 bool PointerDriver::pointerDown(int button, Point at) {
-  if (!node_.reachable() || !inside(bounds_(), at)) return false;
+  if (!takesPointer_ || !node_.reachable() || !inside(bounds_(), at)) return false;
   held_ |= button;
   if (button == kPointerLeft) leftPressed_ = true;
   fire(events_.onPointerDown, PointerEvent{at, button, 0});
@@ -156,7 +156,9 @@ bool HeadlessCheckBox::click() {
 }
 
 HeadlessPicture::HeadlessPicture(const FormControl& d, const ControlSpec& spec)
-    : HeadlessWidget<Picture>(d), PointerDriver(*this, *this, [this] { return bounds(); }), backColor_(spec.backColor) {}
+    : HeadlessWidget<Picture>(d),
+      PointerDriver(*this, *this, [this] { return bounds(); }, !spec.decorative),
+      backColor_(spec.backColor) {}
 
 void HeadlessPicture::setImage(ImagePtr image) {
   if (image && !dynamic_cast<RasterImage*>(image.get()))

@@ -80,13 +80,15 @@ class PointerDriver {
   bool click(Point at = {1, 1});
 
  protected:
-  PointerDriver(PointerEvents& events, HeadlessNode& node, std::function<Rect()> bounds)
-      : events_(events), node_(node), bounds_(std::move(bounds)) {}
+  // `takesPointer` false: a decorative picture, which the pointer passes through.
+  PointerDriver(PointerEvents& events, HeadlessNode& node, std::function<Rect()> bounds, bool takesPointer = true)
+      : events_(events), node_(node), bounds_(std::move(bounds)), takesPointer_(takesPointer) {}
 
  private:
   PointerEvents& events_;
   HeadlessNode& node_;
   std::function<Rect()> bounds_;
+  bool takesPointer_;
   int held_ = 0;
   bool leftPressed_ = false;
 };

@@ -13,10 +13,22 @@ void Container::paintBehind(HDC dc, const RECT& area, const Win32Node* above) {
   size_t first = static_cast<size_t>(it - children_.begin()) + 1;
   for (size_t i = children_.size(); i-- > first;) {
     Win32Node* n = children_[i];
+    if (!n->hwnd()) {
+      n->paintOnContainer(dc, area);
+      continue;
+    }
     if (!hasStyle(n->hwnd(), WS_VISIBLE)) continue;
     RECT place = childRect(n->hwnd());
     RECT overlap{};
     if (IntersectRect(&overlap, &place, &area)) n->paintBeneath(dc, place);
+  }
+}
+
+void Container::paintOwnArea(HDC dc, const RECT& area) {
+  paintBackground(dc, area);
+  // The controls it draws itself, the lowest first; the windows above them paint themselves.
+  for (size_t i = children_.size(); i-- > 0;) {
+    if (!children_[i]->hwnd()) children_[i]->paintOnContainer(dc, area);
   }
 }
 
@@ -66,7 +78,7 @@ bool Container::containerMessage(Win32Form& form, UINT message, WPARAM wParam, L
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(containerWindow(), &ps);
-      paintBackground(dc, ps.rcPaint);
+      paintOwnArea(dc, ps.rcPaint);
       EndPaint(containerWindow(), &ps);
       result = 0;
       return true;

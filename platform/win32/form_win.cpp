@@ -196,7 +196,7 @@ MessageAnswer Win32Form::messageBox(const std::string& text, MessageIcon icon, M
 
 void Win32Form::adopt(std::unique_ptr<Control> control, Win32Node* node, Container* container) {
   if (node) {
-    nodes_[node->hwnd()] = node;
+    if (node->hwnd()) nodes_[node->hwnd()] = node;
     container->children_.push_back(node);
   }
   if (auto* timer = dynamic_cast<Win32Timer*>(control.get())) timers_.push_back(timer);
@@ -248,7 +248,10 @@ LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       enableOwner();
       return 0;
     case WM_NCDESTROY:
-      for (auto& [hwnd, node] : nodes_) Win32Toolkit::detach(*node);
+      // Every control, with a window or not yet: none may make one in a window that has gone.
+      for (const auto& control : owned_) {
+        if (auto* node = dynamic_cast<Win32Node*>(control.get())) node->windowGone();
+      }
       nodes_.clear();
       break;
     default:

@@ -1,7 +1,10 @@
 #pragma once
-// The forms toolkit on real windows. Everything a window shows is a child window: list boxes
-// and check boxes are the system's own, labels, pictures and panels are windows of ours that
-// paint themselves, and hosted controls bring their own window. This header is what a hosted
+// The forms toolkit on real windows. What a window shows is a child window: list boxes and
+// check boxes are the system's own, labels, pictures and panels are windows of ours that paint
+// themselves, and hosted controls bring their own window. Two exceptions keep start-up short
+// (under Wine each child window costs a millisecond or more to make and as much to show): a
+// decorative picture is drawn by its container and never has a window, and a picture hidden
+// when its window is built gets its window only when it is first shown. This header is what a hosted
 // control's Win32 side needs (the widget base over its window); the toolkit itself is made by
 // makeWin32Forms().
 #include <windows.h>
@@ -30,6 +33,11 @@ class Win32Node : public WindowHandler {
   virtual bool contextMenu(POINT at) { return false; }
   // A list's key before the list acts on it (WM_VKEYTOITEM); true when it was used.
   virtual bool keyDown(int keyCode) { return false; }
+  // A control its container draws (it has no window): paints itself within `area` of the
+  // container's client coordinates when it is shown.
+  virtual void paintOnContainer(HDC dc, const RECT& area) {}
+  // Its window, or the window it would have been made in, has gone.
+  virtual void windowGone() { hwnd_ = nullptr; }
   // The messages of the toolkit's own windows.
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -47,28 +55,63 @@ class HwndWidget : public Interface, public Win32Node {
  public:
   explicit HwndWidget(const FormControl& definition) : Interface(definition) {}
 
-  bool visible() const override { return hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
-  void setVisible(bool visible) override {
-    if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+  bool visible() const override {
+    if (unmade_) return unmade_->visible;
+    return hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
   }
-  bool enabled() const override { return hwnd_ && IsWindowEnabled(hwnd_); }
+  void setVisible(bool visible) override {
+    if (unmade_) {
+      if (unmade_->visible == visible) return;
+      const Rect place = unmade_->bounds;
+      unmade_->visible = visible;
+      unmadeChanged(place);
+    } else if (hwnd_) {
+      ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+    }
+  }
+  bool enabled() const override {
+    if (unmade_) return unmade_->enabled;
+    return hwnd_ && IsWindowEnabled(hwnd_);
+  }
   void setEnabled(bool enabled) override {
-    if (hwnd_) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+    if (unmade_) unmade_->enabled = enabled;
+    else if (hwnd_) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
   }
   Rect bounds() const override {
+    if (unmade_) return unmade_->bounds;
     RECT r{};
     if (!hwnd_ || !GetWindowRect(hwnd_, &r)) return Rect{};
     if (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_CHILD) MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
     return Rect{r.left, r.top, r.right, r.bottom};
   }
   void setBounds(const Rect& b) override {
-    if (hwnd_)
+    if (unmade_) {
+      const Rect place = unmade_->bounds;
+      unmade_->bounds = b;
+      unmadeChanged(place);
+    } else if (hwnd_) {
       SetWindowPos(hwnd_, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  void windowGone() override {
+    hwnd_ = nullptr;
+    unmade_.reset();
   }
 
  protected:
   // A hosted control, or the system's own control, hands over the window that was made for it.
   void attach(HWND hwnd) { hwnd_ = hwnd; }
+
+  // What the window of a control without one (yet) would hold; empty once it has a window, or
+  // once its container's window has gone.
+  struct Unmade {
+    bool visible;
+    bool enabled;
+    Rect bounds;  // in the container's client coordinates
+  };
+  std::optional<Unmade> unmade_;
+  // Visibility or place of a control without a window changed; `before`: its place until then.
+  virtual void unmadeChanged(const Rect& before) {}
 };
 
 }  // namespace tarnwick::forms

@@ -4,19 +4,48 @@ namespace tarnwick::forms {
 namespace {
 
 // An image on its back colour, with pointer events: the skin's caption strips and image buttons.
+// A decorative one is drawn by its container and never has a window; one hidden when the
+// window is built gets its window when it is first shown (most of the hover and pressed states
+// of image buttons never are).
 class Win32Picture final : public HwndWidget<Picture> {
  public:
-  Win32Picture(const FormControl& d, const ControlSpec& spec) : HwndWidget<Picture>(d), backColor_(spec.backColor) {}
+  Win32Picture(const ControlSite& site)
+      : HwndWidget<Picture>(site.definition),
+        container_(site.container),
+        form_(site.form),
+        caption_(site.spec.caption),
+        backColor_(site.spec.backColor),
+        decorative_(site.spec.decorative) {
+    const FormControl& c = site.definition;
+    if (decorative_ || !site.spec.visible) {
+      unmade_ = Unmade{site.spec.visible, site.spec.enabled, Rect{c.left, c.top, c.left + c.width, c.top + c.height}};
+    }
+  }
   ImagePtr image() const override { return image_; }
   void setImage(ImagePtr image) override {
     checkWin32Image(image, "the picture \"" + name() + "\"");
     image_ = std::move(image);
+    if (unmade_) {
+      if (unmade_->visible) redrawOnContainer(unmade_->bounds);
+      return;
+    }
     if (!hwnd_) return;
     // Repaint the picture and any transparent label above it.
     RECT place = childRect(hwnd_);
     RedrawWindow(GetParent(hwnd_), &place, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   }
   void paintBeneath(HDC dc, const RECT& place) override { paint(dc, place); }
+  void paintOnContainer(HDC dc, const RECT& area) override {
+    if (!unmade_ || !unmade_->visible) return;
+    const Rect& b = unmade_->bounds;
+    const RECT place{b.left, b.top, b.right, b.bottom};
+    RECT overlap{};
+    if (!IntersectRect(&overlap, &place, &area)) return;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, overlap.left, overlap.top, overlap.right, overlap.bottom);
+    paint(dc, place);
+    RestoreDC(dc, saved);
+  }
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (handlePointerMessage(hwnd_, *this, clicks_, message, wParam, lParam)) return 0;
     switch (message) {
@@ -37,6 +66,30 @@ class Win32Picture final : public HwndWidget<Picture> {
   }
 
  private:
+  void unmadeChanged(const Rect& before) override {
+    if (decorative_) {
+      redrawOnContainer(before);
+      redrawOnContainer(unmade_->bounds);
+    } else if (unmade_->visible) {
+      makeWindow();
+    }
+  }
+
+  void makeWindow() {
+    const Unmade state = *unmade_;
+    unmade_.reset();
+    hwnd_ = createLaterWindow(container_, *this, kPictureClass, 0, 0, this, caption_, state.bounds, state.visible,
+                              state.enabled);
+    form_.adoptWindow(*this);
+  }
+
+  void redrawOnContainer(const Rect& b) {
+    HWND container = container_.containerWindow();
+    if (!container) return;
+    const RECT place{b.left, b.top, b.right, b.bottom};
+    RedrawWindow(container, &place, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  }
+
   void paint(HDC dc, const RECT& place) {
     int saved = SaveDC(dc);
     if (image_) ExcludeClipRect(dc, place.left, place.top, place.left + image_->width(), place.top + image_->height());
@@ -45,16 +98,20 @@ class Win32Picture final : public HwndWidget<Picture> {
     paintImage(dc, image_, place.left, place.top, place);
   }
 
+  Container& container_;
+  Win32Form& form_;
+  std::string caption_;
   ImagePtr image_;
   Color backColor_;
+  bool decorative_;
   ClickTracker clicks_;
 };
 
 }  // namespace
 
 void buildPicture(const ControlSite& site) {
-  auto picture = std::make_unique<Win32Picture>(site.definition, site.spec);
-  site.createWindow(kPictureClass, 0, 0, picture.get());
+  auto picture = std::make_unique<Win32Picture>(site);
+  if (!site.spec.decorative && site.spec.visible) site.createWindow(kPictureClass, 0, 0, picture.get());
   Win32Node* node = picture.get();
   site.adopt(std::move(picture), node);
 }

@@ -99,6 +99,9 @@ class Container {
   // Everything below `above` within `area`: the background, then the children written after
   // `above` (they lie below it), the lowest first. For a transparent label.
   void paintBehind(HDC dc, const RECT& area, const Win32Node* above);
+  // The container's own painting: its background and the controls it draws (decorative
+  // pictures), within `area`.
+  void paintOwnArea(HDC dc, const RECT& area);
   // The messages a container answers for its children (notifications, colours, the font) and
   // its background painting; false leaves the message to the caller.
   bool containerMessage(Win32Form& form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -121,9 +124,18 @@ struct ControlSite {
   // window cannot be made.
   HWND createWindow(const wchar_t* windowClass, DWORD style, DWORD exStyle, WindowHandler* self) const;
   // Hands the built control to the window: listed for look-up and, with a window (`node`),
-  // for notifications and painting beneath labels.
+  // for notifications and painting beneath labels. A `node` without a window yet is listed for
+  // painting; its window, once made, is given to Win32Form::adoptWindow.
   void adopt(std::unique_ptr<Control> control, Win32Node* node) const;
 };
+
+// A control's child window in `container` at `place`, with its caption, shown and enabled as
+// given; `self` hears its messages. For a control built without one: the window goes below the
+// nearest control written before it that has a window, as if it had been made in its turn.
+// Throws when the window cannot be made.
+HWND createLaterWindow(Container& container, const Win32Node& node, const wchar_t* windowClass, DWORD style,
+                       DWORD exStyle, WindowHandler* self, const std::string& caption, const Rect& place,
+                       bool visible, bool enabled);
 
 // One per control kind, each in the kind's own file: builds the control at its site and hands
 // it to the window.
@@ -192,6 +204,8 @@ class Win32Form final : public HwndWidget<Window>, public Container {
   // Building: takes a built control; it is listed for look-up and, with a window, for
   // notifications.
   void adopt(std::unique_ptr<Control> control, Win32Node* node, Container* container);
+  // A control's window made after the building.
+  void adoptWindow(Win32Node& node) { nodes_[node.hwnd()] = &node; }
   Win32Node* nodeFor(HWND hwnd) const;
   UINT_PTR nextTimerId() { return nextTimerId_++; }
   void updateTimer(Win32Timer& timer);

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -63,14 +64,45 @@ struct Builder {
 
 // ---- Building ----
 
-HWND ControlSite::createWindow(const wchar_t* windowClass, DWORD style, DWORD exStyle, WindowHandler* self) const {
+namespace {
+
+HWND createChildWindow(Container& container, const std::string& name, const wchar_t* windowClass, DWORD style,
+                       DWORD exStyle, WindowHandler* self, const std::string& caption, const Rect& place,
+                       bool visible, bool enabled) {
   style |= WS_CHILD | WS_CLIPSIBLINGS;
-  if (spec.visible) style |= WS_VISIBLE;
-  if (!spec.enabled) style |= WS_DISABLED;
+  if (visible) style |= WS_VISIBLE;
+  if (!enabled) style |= WS_DISABLED;
+  HWND hwnd = CreateWindowExW(exStyle, windowClass, toWide(caption).c_str(), style, place.left, place.top,
+                              place.right - place.left, place.bottom - place.top, container.containerWindow(),
+                              nullptr, GetModuleHandleW(nullptr), self);
+  if (!hwnd) throw std::runtime_error("the control \"" + name + "\" could not be created");
+  return hwnd;
+}
+
+}  // namespace
+
+HWND ControlSite::createWindow(const wchar_t* windowClass, DWORD style, DWORD exStyle, WindowHandler* self) const {
   const FormControl& c = definition;
-  HWND hwnd = CreateWindowExW(exStyle, windowClass, toWide(spec.caption).c_str(), style, c.left, c.top, c.width,
-                              c.height, container.containerWindow(), nullptr, GetModuleHandleW(nullptr), self);
-  if (!hwnd) throw std::runtime_error("the control \"" + c.name + "\" could not be created");
+  return createChildWindow(container, c.name, windowClass, style, exStyle, self, spec.caption,
+                           Rect{c.left, c.top, c.left + c.width, c.top + c.height}, spec.visible, spec.enabled);
+}
+
+HWND createLaterWindow(Container& container, const Win32Node& node, const wchar_t* windowClass, DWORD style,
+                       DWORD exStyle, WindowHandler* self, const std::string& caption, const Rect& place,
+                       bool visible, bool enabled) {
+  const auto* control = dynamic_cast<const Control*>(&node);
+  HWND hwnd = createChildWindow(container, control ? control->name() : std::string(), windowClass, style, exStyle,
+                                self, caption, place, visible, enabled);
+  HWND above = HWND_TOP;
+  auto it = std::find(container.children_.begin(), container.children_.end(), &node);
+  while (it != container.children_.begin()) {
+    --it;
+    if ((*it)->hwnd()) {
+      above = (*it)->hwnd();
+      break;
+    }
+  }
+  SetWindowPos(hwnd, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return hwnd;
 }
 

@@ -195,6 +195,7 @@ TEST_F(FormsHeadlessTest, BadDefinitionsAreRefusedWithTheControlNamed) {
       {"begin Form F 0 0 9 9\n begin Label L 0 0 1 1\n  caption = 3\n end\nend\n", "\"L\": the value of \"caption\" is not a string"},
       {"begin Form F 0 0 9 9\n begin Label L 0 0 1 1\n  alignment = \"justify\"\n end\nend\n", "\"justify\" is not a value of \"alignment\""},
       {"begin Form F 0 0 9 9\n begin Picture P 0 0 1 1\n  font = font(\"A\", 9)\n end\nend\n", "\"font\" is not a setting of a Picture"},
+      {"begin Form F 0 0 9 9\n begin Panel P 0 0 1 1\n  decorative = true\n end\nend\n", "\"decorative\" is not a setting of a Panel"},
       {"begin Form F 0 0 9 9\n begin Label L 0 0 1 1\n  begin Label M 0 0 1 1\n  end\n end\nend\n", "a Label cannot hold controls"},
       {"begin Form F 0 0 9 9\n begin Label L 0 0 1 1\n end\n begin ListBox l 0 0 1 1\n end\nend\n", "\"l\" is defined twice"},
       {"begin Form F 0 0 9 9\n begin Label L 0 0 1 1\n  index = 0\n end\n begin Label L 0 0 1 1\n end\nend\n", "both a control and a control array"},
@@ -233,6 +234,20 @@ TEST_F(FormsHeadlessTest, DriversRefuseWhatTheUserCannotReach) {
   EXPECT_FALSE(list.clickRow(0));
   w->setEnabled(false);
   EXPECT_FALSE(w->get<HeadlessCheckBox>("CheckBackupBeforeFix").click());
+  EXPECT_EQ(clicks, 1);
+}
+
+// The pointer passes through a decorative picture, as through a picture with no window.
+TEST_F(FormsHeadlessTest, ADecorativePictureTakesNoPointerInput) {
+  auto w = load("begin Form F 0 0 90 90\n begin Picture Mark 0 0 16 16\n  decorative = true\n end\n"
+                " begin Picture Strip 0 20 16 16\n end\nend\n");
+  w->show();
+  int clicks = 0;
+  w->get<Picture>("Mark").onClick = [&] { ++clicks; };
+  w->get<Picture>("Strip").onClick = [&] { ++clicks; };
+  EXPECT_FALSE(w->get<HeadlessPicture>("Mark").click());
+  EXPECT_FALSE(w->get<HeadlessPicture>("Mark").pointerMove(Point{2, 2}));
+  EXPECT_TRUE(w->get<HeadlessPicture>("Strip").click());
   EXPECT_EQ(clicks, 1);
 }
 

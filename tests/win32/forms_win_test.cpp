@@ -46,6 +46,10 @@ begin Form FormTest 0 0 420 300
   begin Picture ImageCaption 0 0 380 25
     caption = "caption strip"
   end
+  begin Picture ImageHover 386 5 28 15
+    caption = "悬停"
+    visible = false
+  end
   begin Picture ImageExit 386 5 28 15
     caption = "退出"
   end
@@ -72,6 +76,10 @@ begin Form FormTest 0 0 420 300
       caption = "广告 ad"
       handpointer = true
       forecolor = 33023
+    end
+    begin Picture ImageMark 150 70 16 16
+      caption = "mark"
+      decorative = true
     end
   end
   begin Timer TimerRunScan 0 0 0 0
@@ -674,6 +682,63 @@ TEST_F(FormsWinTest, AFailingHandlerReachesTheCallerOfTheLoop) {
     EXPECT_EQ(reported, c.failure);
     EXPECT_NO_THROW(forms_->doEvents());  // reported once
   }
+}
+
+// A pixel of the window as the screen shows it, at (x, y) of the window.
+Color screenPixel(HWND window, int x, int y) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, r.left + x, r.top + y);
+  ReleaseDC(nullptr, screen);
+  return rgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// A decorative picture has no window: its panel draws it, shown or hidden, and the pointer
+// passes through it. A picture hidden at the start gets its window when first shown, above the
+// controls written after it.
+TEST_F(FormsWinTest, DecorativePicturesAreDrawnByTheirContainerAndHiddenOnesMadeWhenShown) {
+  Picture& mark = window_->get<Picture>("ImageMark");
+  Picture& hover = window_->get<Picture>("ImageHover");
+  EXPECT_EQ(handleOf(mark), nullptr);
+  EXPECT_EQ(handleOf(hover), nullptr);
+  EXPECT_EQ(FindWindowExW(form(), nullptr, nullptr, L"悬停"), nullptr);
+  const Color green = rgb(20, 160, 60);
+  const Color blue = rgb(30, 60, 220);
+  mark.setImage(paintedImage(*forms_, 16, 16, [&](Surface& s) { s.clear(green); }));
+  hover.setImage(paintedImage(*forms_, 28, 15, [&](Surface& s) { s.clear(blue); }));
+  int clicks = 0;
+  mark.onClick = [&] { ++clicks; };
+  pump(100);
+  // The panel lies at (210, 100); the mark at (150, 70) in it.
+  EXPECT_EQ(screenPixel(form(), 210 + 158, 100 + 78), green);
+  EXPECT_EQ(mark.bounds(), (Rect{150, 70, 166, 86}));
+  clickAt(screenPoint(form(), 210 + 158, 100 + 78));
+  EXPECT_EQ(clicks, 0);
+
+  mark.moveTo(120, 70);
+  pump(100);
+  EXPECT_EQ(screenPixel(form(), 210 + 128, 100 + 78), green);
+  EXPECT_NE(screenPixel(form(), 210 + 158, 100 + 78), green);
+  mark.setVisible(false);
+  pump(100);
+  EXPECT_NE(screenPixel(form(), 210 + 128, 100 + 78), green);
+  EXPECT_FALSE(mark.visible());
+
+  hover.setVisible(true);
+  pump(100);
+  HWND made = handleOf(hover);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(FindWindowExW(form(), nullptr, nullptr, L"悬停"), made);
+  EXPECT_EQ(hover.bounds(), (Rect{386, 5, 414, 20}));
+  EXPECT_EQ(screenPixel(form(), 388, 7), blue);  // written before the exit picture: above it
+  int hoverClicks = 0;
+  hover.onClick = [&] { ++hoverClicks; };
+  clickAt(screenPoint(form(), 390, 10));
+  EXPECT_EQ(hoverClicks, 1);
+  hover.setVisible(false);
+  pump(100);
+  EXPECT_EQ(screenPixel(form(), 388, 7), kExitRed);
 }
 
 TEST_F(FormsWinTest, TransparentLabelsShowWhatLiesBeneathThem) {
