@@ -1,7 +1,8 @@
 #pragma once
 // The forms toolkit: the windows of the program as widgets that a window's logic holds
 // references to. One logic class runs on both toolkits: the Win32 one realises the widgets as
-// real child windows; the headless one (platform/memory/headless_forms.h) as inspectable
+// real child windows (each made when it is first on the screen; a decorative picture is drawn
+// by its container); the headless one (platform/memory/headless_forms.h) as inspectable
 // objects whose clicks, pointer events, timer ticks and message-box answers a test drives.
 //
 // A window is built from a definition text (platform/form_definition.h) by Forms::loadWindow;

@@ -24,6 +24,13 @@ void Container::paintBehind(HDC dc, const RECT& area, const Win32Node* above) {
   }
 }
 
+void Container::makeChildren() {
+  childrenMade_ = true;
+  // A copy: a control made now does not change the list, but its handlers might.
+  const std::vector<Win32Node*> children = children_;
+  for (Win32Node* child : children) child->containerShown();
+}
+
 void Container::paintOwnArea(HDC dc, const RECT& area) {
   paintBackground(dc, area);
   // The controls it draws itself, the lowest first; the windows above them paint themselves.

@@ -62,6 +62,7 @@ void Win32Form::setVisible(bool visible) {
 void Win32Form::show() {
   if (closed_ || !hwnd_) throw std::logic_error("the window \"" + name() + "\" was closed and cannot be shown again");
   place();
+  makeChildren();
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
   if (!IsChild(hwnd_, GetFocus())) moveFocus(true);

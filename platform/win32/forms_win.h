@@ -1,10 +1,12 @@
 #pragma once
 // The forms toolkit on real windows. What a window shows is a child window: list boxes and
 // check boxes are the system's own, labels, pictures and panels are windows of ours that paint
-// themselves, and hosted controls bring their own window. Two exceptions keep start-up short
-// (under Wine each child window costs a millisecond or more to make and as much to show): a
-// decorative picture is drawn by its container and never has a window, and a picture hidden
-// when its window is built gets its window only when it is first shown. This header is what a hosted
+// themselves, and hosted controls bring their own window. Windows are made when first needed,
+// which keeps start-up short (under Wine each child window costs a millisecond or more to make
+// and as much to show): a decorative picture is drawn by its container and never has a window;
+// the labels, lists, check boxes and pictures of a panel get theirs when the panel is first
+// shown on a shown window, and a picture hidden when its window is built when it is first
+// shown. Until then the control keeps what its window would hold. This header is what a hosted
 // control's Win32 side needs (the widget base over its window); the toolkit itself is made by
 // makeWin32Forms().
 #include <windows.h>
@@ -38,6 +40,9 @@ class Win32Node : public WindowHandler {
   virtual void paintOnContainer(HDC dc, const RECT& area) {}
   // Its window, or the window it would have been made in, has gone.
   virtual void windowGone() { hwnd_ = nullptr; }
+  // Its container is on the screen for the first time: a control without a window makes it now
+  // if it is to be shown.
+  virtual void containerShown() {}
   // The messages of the toolkit's own windows.
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     return DefWindowProcW(hwnd_, message, wParam, lParam);

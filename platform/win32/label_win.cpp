@@ -10,15 +10,21 @@ namespace {
 // pictures and panels below it), and a link label takes clicks under the hand pointer.
 class Win32Label final : public HwndWidget<Label> {
  public:
-  Win32Label(const FormControl& d, const ControlSpec& spec, Win32Toolkit& toolkit, Container& container)
-      : HwndWidget<Label>(d),
-        toolkit_(toolkit),
-        container_(container),
-        spec_(spec),
-        caption_(spec.caption),
-        foreColor_(spec.foreColor),
-        underline_(spec.underline),
-        font_(spec.font) {}
+  Win32Label(const ControlSite& site)
+      : HwndWidget<Label>(site.definition),
+        toolkit_(site.toolkit),
+        form_(site.form),
+        container_(site.container),
+        spec_(site.spec),
+        caption_(site.spec.caption),
+        foreColor_(site.spec.foreColor),
+        underline_(site.spec.underline),
+        font_(site.spec.font) {
+    const FormControl& c = site.definition;
+    if (!makeAtBuild(site)) {
+      unmade_ = Unmade{site.spec.visible, site.spec.enabled, Rect{c.left, c.top, c.left + c.width, c.top + c.height}};
+    }
+  }
 
   std::string caption() const override { return caption_; }
   void setCaption(const std::string& caption) override {
@@ -67,6 +73,19 @@ class Win32Label final : public HwndWidget<Label> {
   }
 
  private:
+  void unmadeChanged(const Rect&) override {
+    if (unmade_->visible && container_.childrenMade()) makeWindow();
+  }
+  void containerShown() override {
+    if (unmade_ && unmade_->visible) makeWindow();
+  }
+  void makeWindow() {
+    const Unmade state = *unmade_;
+    unmade_.reset();
+    hwnd_ = createLaterWindow(container_, *this, kLabelClass, 0, 0, this, caption_, state.bounds, state.visible,
+                              state.enabled);
+    form_.adoptWindow(*this);
+  }
   void redraw() {
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
   }
@@ -104,6 +123,7 @@ class Win32Label final : public HwndWidget<Label> {
   }
 
   Win32Toolkit& toolkit_;
+  Win32Form& form_;
   Container& container_;
   ControlSpec spec_;
   std::string caption_;
@@ -116,8 +136,8 @@ class Win32Label final : public HwndWidget<Label> {
 }  // namespace
 
 void buildLabel(const ControlSite& site) {
-  auto label = std::make_unique<Win32Label>(site.definition, site.spec, site.toolkit, site.container);
-  site.createWindow(kLabelClass, 0, 0, label.get());
+  auto label = std::make_unique<Win32Label>(site);
+  if (makeAtBuild(site)) site.createWindow(kLabelClass, 0, 0, label.get());
   Win32Node* node = label.get();
   site.adopt(std::move(label), node);
 }

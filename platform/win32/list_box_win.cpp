@@ -10,33 +10,57 @@
 namespace tarnwick::forms {
 namespace {
 
-// The system's list box, with an optional tooltip.
+// The system's list box, with an optional tooltip. Until it has a window its rows and selection
+// are kept here.
 class Win32ListBox final : public HwndWidget<ListBox> {
  public:
-  Win32ListBox(const FormControl& d, const ControlSpec& spec) : HwndWidget<ListBox>(d), toolTip_(spec.toolTip) {}
-  using HwndWidget<ListBox>::attach;
+  Win32ListBox(const ControlSite& site)
+      : HwndWidget<ListBox>(site.definition),
+        form_(site.form),
+        container_(site.container),
+        font_(site.toolkit.font(site.spec.font)),
+        caption_(site.spec.caption),
+        toolTip_(site.spec.toolTip) {
+    const FormControl& c = site.definition;
+    if (makeAtBuild(site)) {
+      attach(site.createWindow(L"LISTBOX", kStyle, WS_EX_CLIENTEDGE, nullptr));
+      made();
+    } else {
+      unmade_ = Unmade{site.spec.visible, site.spec.enabled, Rect{c.left, c.top, c.left + c.width, c.top + c.height}};
+    }
+  }
 
   void append(const std::string& row) override {
+    if (unmade_) {
+      rows_.push_back(row);
+      return;
+    }
     if (!hwnd_) return;
     LRESULT r = SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(toWide(row).c_str()));
     if (r == LB_ERR || r == LB_ERRSPACE)
       throw std::runtime_error("the list \"" + name() + "\" cannot take another row");
   }
   void clear() override {
+    rows_.clear();
+    selected_ = -1;
     if (hwnd_) SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
   }
   int count() const override {
+    if (unmade_) return static_cast<int>(rows_.size());
     return hwnd_ ? static_cast<int>(SendMessageW(hwnd_, LB_GETCOUNT, 0, 0)) : 0;
   }
   int selectedRow() const override {
+    if (unmade_) return selected_;
     return hwnd_ ? static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)) : -1;
   }
   void selectRow(int row) override {
     if (row < -1 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
-    if (hwnd_) SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    if (unmade_) selected_ = row;
+    else if (hwnd_) SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
   }
   std::string rowText(int row) const override {
     if (row < 0 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
+    if (unmade_) return rows_[static_cast<size_t>(row)];
     LRESULT length = SendMessageW(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
     if (length == LB_ERR) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
@@ -48,6 +72,10 @@ class Win32ListBox final : public HwndWidget<ListBox> {
   // and the selection put back.
   void setRowText(int row, const std::string& text) override {
     if (row < 0 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
+    if (unmade_) {
+      rows_[static_cast<size_t>(row)] = text;
+      return;
+    }
     const LRESULT selected = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0);
     const LRESULT top = SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0);
     LRESULT r;
@@ -63,6 +91,11 @@ class Win32ListBox final : public HwndWidget<ListBox> {
   }
   void removeRow(int row) override {
     if (row < 0 || row >= count()) throw std::out_of_range("the list \"" + name() + "\" has no row " + std::to_string(row));
+    if (unmade_) {
+      rows_.erase(rows_.begin() + row);
+      selected_ = -1;
+      return;
+    }
     SendMessageW(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
     SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   }
@@ -118,20 +151,46 @@ class Win32ListBox final : public HwndWidget<ListBox> {
 
   bool keyDown(int keyCode) override { return onKeyDown && onKeyDown(keyCode); }
 
-  // The tooltip is made when the list first has a text to show: a tooltip is a top-level window,
-  // which under Wine costs milliseconds to make, and most lists never show one.
-  void setToolTipOwner(HWND topLevel, HWND container) {
-    topLevel_ = topLevel;
-    container_ = container;
+ private:
+  static constexpr DWORD kStyle =
+      WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT;
+
+  // The window is there: its font, then the rows and selection kept meanwhile, and the tooltip
+  // once there is a text to show (a tooltip is a top-level window, which under Wine costs
+  // milliseconds to make, and most lists never show one).
+  void made() {
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    if (!rows_.empty()) {
+      ListUpdate update(*this);
+      for (const std::string& row : rows_) append(row);
+      if (selected_ >= 0) SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(selected_), 0);
+    }
+    rows_.clear();
+    rows_.shrink_to_fit();
+    selected_ = -1;
+    if (updates_ > 0) SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     if (!toolTip_.empty()) createToolTip();
   }
+  void unmadeChanged(const Rect&) override {
+    if (unmade_->visible && container_.childrenMade()) makeWindow();
+  }
+  void containerShown() override {
+    if (unmade_ && unmade_->visible) makeWindow();
+  }
+  void makeWindow() {
+    const Unmade state = *unmade_;
+    unmade_.reset();
+    attach(createLaterWindow(container_, *this, L"LISTBOX", kStyle, WS_EX_CLIENTEDGE, nullptr, caption_, state.bounds,
+                             state.visible, state.enabled));
+    form_.adoptWindow(*this);
+    made();
+  }
 
- private:
   // The tooltip window belongs to the top-level window, which destroys it with itself.
   void createToolTip() {
-    if (tip_ || !hwnd_ || !topLevel_) return;
+    if (tip_ || !hwnd_ || !form_.hwnd()) return;
     tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, topLevel_, nullptr,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form_.hwnd(), nullptr,
                            GetModuleHandleW(nullptr), nullptr);
     if (!tip_) return;
     SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 600);
@@ -163,15 +222,19 @@ class Win32ListBox final : public HwndWidget<ListBox> {
     TOOLINFOW info{};
     info.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every comctl32, with or without a manifest
     info.uFlags = TTF_IDISHWND;
-    info.hwnd = container_;
+    info.hwnd = container_.containerWindow();
     info.uId = reinterpret_cast<UINT_PTR>(hwnd_);
     info.lpszText = text.data();
     SendMessageW(tip_, message, 0, reinterpret_cast<LPARAM>(&info));
   }
 
+  Win32Form& form_;
+  Container& container_;
+  HFONT font_;
+  std::string caption_;
   std::string toolTip_;
-  HWND topLevel_ = nullptr;
-  HWND container_ = nullptr;
+  std::vector<std::string> rows_;  // while it has no window
+  int selected_ = -1;
   HWND tip_ = nullptr;
   WNDPROC listProc_ = nullptr;
   int updates_ = 0;
@@ -180,11 +243,7 @@ class Win32ListBox final : public HwndWidget<ListBox> {
 }  // namespace
 
 void buildListBox(const ControlSite& site) {
-  auto list = std::make_unique<Win32ListBox>(site.definition, site.spec);
-  list->attach(site.createWindow(L"LISTBOX", WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT,
-                                 WS_EX_CLIENTEDGE, nullptr));
-  SendMessageW(list->hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(site.toolkit.font(site.spec.font)), FALSE);
-  list->setToolTipOwner(site.form.hwnd(), site.container.containerWindow());
+  auto list = std::make_unique<Win32ListBox>(site);
   Win32Node* node = list.get();
   site.adopt(std::move(list), node);
 }

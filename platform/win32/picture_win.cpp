@@ -4,9 +4,9 @@ namespace tarnwick::forms {
 namespace {
 
 // An image on its back colour, with pointer events: the skin's caption strips and image buttons.
-// A decorative one is drawn by its container and never has a window; one hidden when the
-// window is built gets its window when it is first shown (most of the hover and pressed states
-// of image buttons never are).
+// A decorative one is drawn by its container and never has a window; another gets its window
+// when it is first shown on a container on the screen (most of the hover and pressed states of
+// image buttons never are).
 class Win32Picture final : public HwndWidget<Picture> {
  public:
   Win32Picture(const ControlSite& site)
@@ -17,7 +17,7 @@ class Win32Picture final : public HwndWidget<Picture> {
         backColor_(site.spec.backColor),
         decorative_(site.spec.decorative) {
     const FormControl& c = site.definition;
-    if (decorative_ || !site.spec.visible) {
+    if (decorative_ || !makeAtBuild(site)) {
       unmade_ = Unmade{site.spec.visible, site.spec.enabled, Rect{c.left, c.top, c.left + c.width, c.top + c.height}};
     }
   }
@@ -70,9 +70,12 @@ class Win32Picture final : public HwndWidget<Picture> {
     if (decorative_) {
       redrawOnContainer(before);
       redrawOnContainer(unmade_->bounds);
-    } else if (unmade_->visible) {
+    } else if (unmade_->visible && container_.childrenMade()) {
       makeWindow();
     }
+  }
+  void containerShown() override {
+    if (unmade_ && unmade_->visible && !decorative_) makeWindow();
   }
 
   void makeWindow() {
@@ -111,7 +114,7 @@ class Win32Picture final : public HwndWidget<Picture> {
 
 void buildPicture(const ControlSite& site) {
   auto picture = std::make_unique<Win32Picture>(site);
-  if (!site.spec.decorative && site.spec.visible) site.createWindow(kPictureClass, 0, 0, picture.get());
+  if (!site.spec.decorative && makeAtBuild(site)) site.createWindow(kPictureClass, 0, 0, picture.get());
   Win32Node* node = picture.get();
   site.adopt(std::move(picture), node);
 }

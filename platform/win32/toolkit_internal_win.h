@@ -102,12 +102,19 @@ class Container {
   // The container's own painting: its background and the controls it draws (decorative
   // pictures), within `area`.
   void paintOwnArea(HDC dc, const RECT& area);
+  // A panel's controls wait for it to be shown; the window's are made as they are built.
+  bool childrenMade() const { return childrenMade_; }
+  // The container is on the screen: its controls that are to be shown get their windows.
+  void makeChildren();
   // The messages a container answers for its children (notifications, colours, the font) and
   // its background painting; false leaves the message to the caller.
   bool containerMessage(Win32Form& form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
   HFONT font_ = nullptr;
   std::vector<Win32Node*> children_;
+
+ protected:
+  bool childrenMade_ = true;
 };
 
 // ---- Building one control of a definition (toolkit_win.cpp) ----
@@ -136,6 +143,10 @@ struct ControlSite {
 HWND createLaterWindow(Container& container, const Win32Node& node, const wchar_t* windowClass, DWORD style,
                        DWORD exStyle, WindowHandler* self, const std::string& caption, const Rect& place,
                        bool visible, bool enabled);
+
+// For a control whose window may be made after the building: the state it starts in, and whether
+// its window is made now (a control in a panel not yet shown waits; a hidden picture too).
+inline bool makeAtBuild(const ControlSite& site) { return site.container.childrenMade() && site.spec.visible; }
 
 // One per control kind, each in the kind's own file: builds the control at its site and hands
 // it to the window.
@@ -204,6 +215,9 @@ class Win32Form final : public HwndWidget<Window>, public Container {
   // Building: takes a built control; it is listed for look-up and, with a window, for
   // notifications.
   void adopt(std::unique_ptr<Control> control, Win32Node* node, Container* container);
+  // On the screen (shown and not yet closed): a panel shown from now on makes its controls at
+  // once.
+  bool onScreen() const { return hwnd_ && !closed_ && IsWindowVisible(hwnd_); }
   // A control's window made after the building.
   void adoptWindow(Win32Node& node) { nodes_[node.hwnd()] = &node; }
   Win32Node* nodeFor(HWND hwnd) const;

@@ -741,6 +741,97 @@ TEST_F(FormsWinTest, DecorativePicturesAreDrawnByTheirContainerAndHiddenOnesMade
   EXPECT_EQ(screenPixel(form(), 388, 7), kExitRed);
 }
 
+// The controls of a page get their windows when the page is first shown on a shown window; what
+// the logic gave them before (rows, selection, a check, a caption, visibility) is on the screen
+// then, as if they had been made at the start.
+TEST_F(FormsWinTest, APagesControlsAreMadeWhenItIsFirstShownWithWhatTheyWereGiven) {
+  auto pages = forms_->loadWindow(R"(
+begin Form FormPages 0 0 300 200
+  caption = "pages"
+  begin Panel PageA 0 0 300 200
+    caption = "A"
+    begin Label LabelA 8 8 100 14
+      caption = "甲"
+    end
+  end
+  begin Panel PageB 0 0 300 200
+    caption = "B"
+    begin Label LabelB 8 8 100 14
+      caption = "乙"
+    end
+    begin ListBox ListB 8 30 120 80
+      caption = "rows"
+    end
+    begin CheckBox CheckB 140 30 120 17
+      caption = "check"
+    end
+    begin Label LabelHidden 140 60 100 14
+      caption = "hidden"
+      visible = false
+    end
+  end
+end
+)");
+  Panel& pageB = pages->get<Panel>("PageB");
+  pageB.setVisible(false);
+  auto& list = pages->get<ListBox>("ListB");
+  list.append("一");
+  list.append("二");
+  list.append("三");
+  list.removeRow(2);
+  list.setRowText(1, "二二");
+  list.selectRow(1);
+  pages->get<CheckBox>("CheckB").setChecked(true);
+  pages->get<Label>("LabelB").setCaption("乙乙");
+  pages->show();
+  pump(50);
+  EXPECT_NE(handleOf(pages->get<Label>("LabelA")), nullptr);
+  for (const char* name : {"LabelB", "ListB", "CheckB", "LabelHidden"}) {
+    EXPECT_EQ(handleOf(pages->get<Widget>(name)), nullptr) << name;
+  }
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_EQ(list.rowText(1), "二二");
+  EXPECT_EQ(list.selectedRow(), 1);
+  EXPECT_TRUE(pages->get<CheckBox>("CheckB").checked());
+  EXPECT_EQ(list.bounds(), (Rect{8, 30, 128, 110}));
+
+  pages->get<Panel>("PageA").setVisible(false);
+  pageB.setVisible(true);
+  HWND listWindow = handleOf(list);
+  ASSERT_NE(listWindow, nullptr);
+  HWND panel = handleOf(pageB);
+  EXPECT_EQ(FindWindowExW(panel, nullptr, nullptr, L"rows"), listWindow);
+  EXPECT_EQ(SendMessageW(listWindow, LB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(testing::listRow(listWindow, 1), L"二二");
+  EXPECT_EQ(SendMessageW(listWindow, LB_GETCURSEL, 0, 0), 1);
+  HWND check = FindWindowExW(panel, nullptr, nullptr, L"check");
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_NE(FindWindowExW(panel, nullptr, nullptr, L"乙乙"), nullptr);
+  // Still hidden: no window until it is shown.
+  Label& hidden = pages->get<Label>("LabelHidden");
+  EXPECT_EQ(handleOf(hidden), nullptr);
+  EXPECT_FALSE(hidden.visible());
+  hidden.setVisible(true);
+  EXPECT_NE(FindWindowExW(panel, nullptr, nullptr, L"hidden"), nullptr);
+  // Made in the order written: the label written first lies above the list.
+  EXPECT_EQ(GetWindow(handleOf(pages->get<Label>("LabelB")), GW_HWNDNEXT), listWindow);
+  // Clicks reach a control made late.
+  int clicks = 0;
+  list.onClick = [&] { ++clicks; };
+  RECT row{};
+  SendMessageW(listWindow, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  clickAt(screenPoint(listWindow, (row.left + row.right) / 2, (row.top + row.bottom) / 2));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(list.selectedRow(), 0);
+
+  // Once the window has gone every control reports hidden, whether it had a window or not.
+  pages->close();
+  pump(30);
+  EXPECT_FALSE(pages->get<Label>("LabelA").visible());
+  EXPECT_FALSE(list.visible());
+}
+
 TEST_F(FormsWinTest, TransparentLabelsShowWhatLiesBeneathThem) {
   window_->get<Label>("lblStatus").setCaption("127");
   window_->get<Picture>("ImageCaption").setVisible(true);
