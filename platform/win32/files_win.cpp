@@ -36,10 +36,27 @@ FileStatus statusOf(DWORD error) {
 }
 
 // Paths past MAX_PATH reach the file system only with the \\?\ prefix.
-std::wstring longPath(const std::string& path) {
-  std::wstring w = toWide(path);
+std::wstring longPath(std::wstring w) {
   if (w.size() >= MAX_PATH && w.size() > 2 && w[1] == L':' && w[2] == L'\\') w = L"\\\\?\\" + w;
   return w;
+}
+std::wstring longPath(const std::string& path) { return longPath(toWide(path)); }
+
+// The path as the system reads it before any redirection: ".", ".." and doubled separators
+// folded, the last part's trailing dots and spaces dropped. Empty when it cannot be made.
+std::wstring fullPathOf(const std::wstring& path) {
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  for (int attempt = 0; attempt < 2 && size != 0; ++attempt) {
+    std::wstring out(size, L'\0');
+    const DWORD n = GetFullPathNameW(path.c_str(), size, out.data(), nullptr);
+    if (n == 0) return {};
+    if (n < size) {
+      out.resize(n);
+      return out;
+    }
+    size = n;  // the current folder changed between the two calls
+  }
+  return {};
 }
 
 PathState stateOf(const std::wstring& path) {
@@ -93,11 +110,14 @@ class Win32FileSystem final : public FileSystem {
     wow64Process_ = IsWow64Process(GetCurrentProcess(), &wow) && wow;
     system32_ = systemFolder(GetSystemDirectoryW);
     sysWow64_ = systemFolder(GetSystemWow64DirectoryW);  // empty on 32-bit Windows
+    windows_ = systemFolder(GetSystemWindowsDirectoryW);
   }
 
   // A path is missing only when neither a 64-bit nor a 32-bit program would find it: the
   // system folder differs between the two views (System32 and SysWOW64), and a value read by
   // either kind of program must not be offered for deletion.
+  // Both views are asked about the path as the system resolves it, so a name that reaches the
+  // system folder through "..", "." or another letter case counts there too.
   PathState pathState(const std::string& path) override {
     const std::wstring w = longPath(path);
     PathState native;
@@ -106,14 +126,14 @@ class Win32FileSystem final : public FileSystem {
       const BOOL off = Wow64DisableWow64FsRedirection(&old);
       native = stateOf(w);
       if (off) Wow64RevertWow64FsRedirection(old);
-      if (native != PathState::Missing) return native;
+      if (native != PathState::Missing || !mayBeRedirected(path)) return native;
       return stateOf(w);  // as the 32-bit view sees it, redirection on
     }
     native = stateOf(w);
     if (native != PathState::Missing || sysWow64_.empty()) return native;
-    const std::wstring plain = toWide(path);
-    if (!startsWithFolder(plain, system32_)) return native;
-    return stateOf(sysWow64_ + plain.substr(system32_.size()));
+    const std::wstring full = fullPathOf(toWide(path));
+    if (!startsWithFolder(full, system32_)) return native;
+    return stateOf(longPath(sysWow64_ + full.substr(system32_.size())));
   }
 
   bool isDirectory(const std::string& path) override {
@@ -275,9 +295,22 @@ class Win32FileSystem final : public FileSystem {
     return {};
   }
 
+  // Whether the 32-bit view may name another file than the native one. The redirector renames
+  // only names below the Windows folder (System32, lastgood\system32, regedit.exe); elsewhere
+  // the native look has answered for both views, which halves the cost of every missing file
+  // in the 32-bit build. A short name (~) may spell the Windows folder in other letters, and a
+  // path that cannot be resolved is not judged: both are looked at twice.
+  bool mayBeRedirected(const std::string& path) const {
+    const std::wstring plain = toWide(path);
+    if (windows_.empty() || plain.find(L'~') != std::wstring::npos) return true;
+    const std::wstring full = fullPathOf(plain);
+    return full.empty() || startsWithFolder(full, windows_);
+  }
+
   bool wow64Process_ = false;
   std::wstring system32_;
   std::wstring sysWow64_;
+  std::wstring windows_;
 };
 
 }  // namespace
