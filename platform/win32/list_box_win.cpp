@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/win32/late_bound_win.h"
 #include "platform/win32/toolkit_internal_win.h"
 #include "platform/win32/wide_win.h"
 
@@ -189,6 +190,15 @@ class Win32ListBox final : public HwndWidget<ListBox> {
   // The tooltip window belongs to the top-level window, which destroys it with itself.
   void createToolTip() {
     if (tip_ || !hwnd_ || !form_.hwnd()) return;
+    // The common controls are loaded for the first tooltip, not at start: under Wine loading
+    // them registers their classes and holds the first window back (a manifest's version 6
+    // classes are found through the manifest either way).
+    static const bool registered = [] {
+      auto* init = lateBound<decltype(InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx");
+      INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
+      return init && init(&icc);
+    }();
+    if (!registered) return;
     tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form_.hwnd(), nullptr,
                            GetModuleHandleW(nullptr), nullptr);

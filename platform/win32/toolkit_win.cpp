@@ -113,8 +113,6 @@ void ControlSite::adopt(std::unique_ptr<Control> control, Win32Node* node) const
 // ---- The toolkit ----
 
 Win32Toolkit::Win32Toolkit() {
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&icc);
   const wchar_t* classes[] = {kFormClass, kPanelClass, kPictureClass, kLabelClass};
   for (const wchar_t* name : classes) {
     WNDCLASSEXW wc{};
