@@ -108,6 +108,54 @@ build_w32() {
     ninja -C "$BUILD/w32" "$@" >&2
 }
 
+# The shipped programs, apart from the test builds (build/w64, build/w32 keep their flags): -O2,
+# stripped of symbols and debug information, and linked statically to the compiler's runtime
+# (libgcc, libstdc++ and, with the posix compilers, winpthread), so that they need nothing but the
+# system's own DLLs. check_shipped_exe proves the last two on the result.
+RELEASE_FLAGS=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
+               "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+               "-DCMAKE_EXE_LINKER_FLAGS=-s -static -static-libgcc -static-libstdc++")
+build_release_w64() {
+  configure_build release-w64 -DCMAKE_TOOLCHAIN_FILE="$TOP/cmake/mingw-x86_64.cmake" "${RELEASE_FLAGS[@]}" &&
+    ninja -C "$BUILD/release-w64" -j2 "$@" >&2
+}
+build_release_w32() {
+  configure_build release-w32 -DCMAKE_TOOLCHAIN_FILE="$TOP/cmake/mingw-i686.cmake" "${RELEASE_FLAGS[@]}" &&
+    ninja -C "$BUILD/release-w32" -j2 "$@" >&2
+}
+
+# The DLLs a shipped program may import: the system's own, as every Windows from 7 on (the
+# builds' _WIN32_WINNT) has them. msvcrt.dll is the C runtime mingw-w64 links against; the
+# universal CRT (ucrtbase, api-ms-win-crt-*) is left out, as Windows 7 lacks it without an
+# update. shell32, shlwapi, wininet, ole32, oleaut32 and comdlg32 are bound at first use today,
+# but importing them would still need nothing beyond the system.
+SHIPPED_DLLS=(kernel32.dll user32.dll gdi32.dll advapi32.dll comctl32.dll ntdll.dll msvcrt.dll
+              shell32.dll shlwapi.dll wininet.dll ole32.dll oleaut32.dll comdlg32.dll)
+
+# check_shipped_exe EXE: fails, naming why, unless EXE imports only SHIPPED_DLLS and carries
+# no symbols and no debug sections.
+check_shipped_exe() {
+  local exe=$1 dll bad=0 dump
+  dump=$(x86_64-w64-mingw32-objdump -p "$exe") || { echo "$exe: not a PE file" >&2; return 1; }
+  # A dump this check cannot read must not pass as one that imports nothing.
+  printf '%s\n' "$dump" | grep -qi 'DLL Name: kernel32.dll' || { echo "$exe: no import of KERNEL32.dll found" >&2; return 1; }
+  while read -r dll; do
+    if ! printf '%s\n' "${SHIPPED_DLLS[@]}" | grep -qixF "$dll"; then
+      echo "$exe imports $dll" >&2
+      bad=1
+    fi
+  done < <(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  if x86_64-w64-mingw32-objdump -h "$exe" | grep -q ' \.debug_'; then
+    echo "$exe has debug sections" >&2
+    bad=1
+  fi
+  if ! x86_64-w64-mingw32-objdump -t "$exe" | grep -q 'no symbols'; then
+    echo "$exe has a symbol table" >&2
+    bad=1
+  fi
+  return $bad
+}
+
 # make_prefix DIR: a 64-bit Wine prefix, made once. The 32-bit build runs in it too, as a
 # 32-bit program does on 64-bit Windows.
 make_prefix() {
