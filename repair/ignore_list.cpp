@@ -1,7 +1,10 @@
 #include "repair/ignore_list.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <random>
 
 #include "platform/system.h"
 #include "platform/text.h"
@@ -140,9 +143,22 @@ IgnoreList::Loaded IgnoreList::load(Ports& ports) {
   return loaded;
 }
 
+namespace {
+
+// A name of its own for every save: two writers (the window and the command line) sharing one
+// new file could each rename the other's half-written one into place.
+std::string freshName(const std::string& path) {
+  static std::atomic<uint64_t> next{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%016llx.new", static_cast<unsigned long long>(next++));
+  return path + suffix;
+}
+
+}  // namespace
+
 FileStatus IgnoreList::save(Ports& ports) const {
   const std::string path = appFilePath(ports.system, kIgnoreFileName);
-  const std::string fresh = path + ".new";
+  const std::string fresh = freshName(path);
   FileStatus status = ports.files.writeFile(fresh, textOf(entries_));
   if (status == FileStatus::Ok) status = ports.files.replaceFile(fresh, path);
   if (status != FileStatus::Ok) ports.files.deleteFile(fresh);

@@ -148,7 +148,9 @@ class Win32FileSystem final : public FileSystem {
 
   FileStatus readFile(const std::string& path, std::string& bytes) override {
     bytes.clear();
-    UniqueFile f(CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    // Sharing delete too: a reader must not stop a writer from replacing the file whole (the
+    // reader keeps what it opened).
+    UniqueFile f(CreateFileW(longPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) return statusOf(GetLastError());
     char buf[16384];

@@ -162,7 +162,7 @@ TEST_F(CliIgnore, AFileThatCannotBeWrittenIsSaidAndKept) {
       EXPECT_EQ(runCli(args, fresh.ports(), console), kExitFileFailed);
       EXPECT_NE(console.err_.find(c.inErr), std::string::npos) << console.err_;
       EXPECT_EQ(console.out_, "");
-      EXPECT_EQ(fresh.files.pathState(std::string(kIgnore) + ".new"), PathState::Missing);
+      EXPECT_TRUE(fresh.filesMatching("C:\\Tarnwick", "ignore.txt*.new").empty());
     }
     if (!c.spoil || c.spoil == &HostFileSystem::setReadOnly) EXPECT_EQ(fresh.readFile(kIgnore), c.file);
   }

@@ -335,7 +335,7 @@ TEST_P(FormScannerRemoveFailure, SaysSoAndChangesNothing) {
   // Read past the access the program was denied.
   std::ifstream file(world.files.hostPath(kIgnore), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.file);
-  EXPECT_EQ(world.files.pathState(std::string(kIgnore) + ".new"), PathState::Missing);
+  EXPECT_TRUE(world.filesMatching("C:\\Tarnwick", "ignore.txt*.new").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormScannerRemoveFailure, ::testing::ValuesIn(kRemoveFailures),

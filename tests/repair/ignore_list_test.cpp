@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 #include "platform/text.h"
 #include "support/test_support.h"
 
@@ -72,7 +76,7 @@ TEST(IgnoreList, SavedWholeBesideTheProgramAndReadBack) {
   list.add({kHkeyCurrentUser, u"Software\\A", u"a"});
   list.add({kHkeyCurrentUser, u"Software\\B", u""});
   ASSERT_EQ(list.save(world.ports()), FileStatus::Ok);
-  EXPECT_EQ(world.files.pathState(std::string(kFile) + ".new"), PathState::Missing);
+  EXPECT_TRUE(world.filesMatching("C:\\Tarnwick", "ignore.txt*.new").empty());
 
   IgnoreList again;
   const IgnoreList::Loaded loaded = again.load(world.ports());
@@ -98,6 +102,34 @@ TEST(IgnoreList, TwoWritersLeaveOneWholeListNeverATornOne) {
       EXPECT_EQ(reader.entries(), writer->entries());  // the last rename wins, whole
     }
   }
+  // At the same time (the window and the command line): every read finds one writer's list
+  // whole, every save succeeds, and no new file is left behind.
+  std::atomic<int> failedSaves{0}, tornReads{0}, reads{0};
+  std::atomic<bool> writing{true};
+  auto writer = [&](const IgnoreList& list) {
+    for (int i = 0; i < 200; ++i) {
+      if (list.save(world.ports()) != FileStatus::Ok) ++failedSaves;
+    }
+  };
+  std::thread a(writer, std::cref(first)), b(writer, std::cref(second));
+  std::thread reader([&] {
+    while (writing) {
+      IgnoreList read;
+      const IgnoreList::Loaded loaded = read.load(world.ports());
+      ++reads;
+      if (loaded.status != FileStatus::Ok || loaded.malformedLines != 0 ||
+          (read.entries() != first.entries() && read.entries() != second.entries())) {
+        ++tornReads;
+      }
+    }
+  });
+  a.join();
+  b.join();
+  writing = false;
+  reader.join();
+  EXPECT_EQ(failedSaves, 0);
+  EXPECT_EQ(tornReads, 0) << "of " << reads << " reads";
+  EXPECT_TRUE(world.filesMatching("C:\\Tarnwick", "ignore.txt*.new").empty());
 }
 
 TEST(IgnoreList, AListThatCannotBeWrittenLeavesTheOldOne) {
@@ -108,7 +140,7 @@ TEST(IgnoreList, AListThatCannotBeWrittenLeavesTheOldOne) {
   list.add({kHkeyCurrentUser, u"Software\\B", u"b"});
   world.files.setReadOnly(kFile);
   EXPECT_NE(list.save(world.ports()), FileStatus::Ok);
-  EXPECT_EQ(world.files.pathState(std::string(kFile) + ".new"), PathState::Missing);
+  EXPECT_TRUE(world.filesMatching("C:\\Tarnwick", "ignore.txt*.new").empty());
   IgnoreList read;
   read.load(world.ports());
   EXPECT_EQ(read.entries(), (std::vector<ValueIdentity>{{kHkeyCurrentUser, u"Software\\A", u"a"}}));

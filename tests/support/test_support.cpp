@@ -47,4 +47,10 @@ std::string PortableWorld::readFile(const std::string& windowsPath) {
   return bytes;
 }
 
+std::vector<std::string> PortableWorld::filesMatching(const std::string& folder, const std::string& pattern) {
+  std::vector<std::string> names;
+  files.listFiles(folder, pattern, names);
+  return names;
+}
+
 }  // namespace tarnwick::testing

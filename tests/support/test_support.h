@@ -34,6 +34,8 @@ class PortableWorld {
   // Creates a file (and its folders) on the portable drive, e.g. "C:\Apps\x.exe".
   void touch(const std::string& windowsPath, const std::string& bytes = {});
   std::string readFile(const std::string& windowsPath);
+  // Names of the files in a folder that match a pattern ("ignore.txt*.new").
+  std::vector<std::string> filesMatching(const std::string& folder, const std::string& pattern);
 
   TempDir dir;
   MemoryRegistry registry;
