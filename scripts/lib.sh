@@ -203,3 +203,45 @@ cjk_fonts() {
   done
   wineserver -w
 }
+
+# make_big_prefix KEYS: build/big-prefix-KEYS, a 64-bit prefix whose registry
+# bench/gen/big_registry.py grew to KEYS keys (12/7 as many values, 3,000 broken references),
+# with the CJK fonts set first: made once, and again only when the generator changes. Its
+# registry files as made are kept in pristine/ for reset_big_prefix.
+make_big_prefix() {
+  local keys=$1 dir="$BUILD/big-prefix-$1" stamp
+  stamp="$(sha1sum "$TOP/bench/gen/big_registry.py" | cut -d' ' -f1) $keys"
+  [ "$(cat "$dir/pristine/stamp" 2>/dev/null)" = "$stamp" ] && return 0
+  log "making $dir: a registry of $keys keys (once)"
+  rm -rf "$dir"
+  make_prefix "$dir"
+  (export WINEPREFIX="$dir"; cjk_fonts)
+  python3 "$TOP/bench/gen/big_registry.py" "$dir" --keys "$keys" >&2 || return 1
+  mkdir -p "$dir/pristine"
+  cp "$dir"/*.reg "$dir/big-registry"*.txt "$dir/pristine/"
+  printf '%s\n' "$stamp" >"$dir/pristine/stamp"
+}
+
+# reset_big_prefix DIR: stops its wineserver, puts its registry files back as they were made
+# (a run repairs values, and one that was killed may not have put them back) and starts the
+# server to stay. The server writes every file it loaded 30 s after it starts (with what the
+# first program wrote); writing hundreds of MB holds every registry call for seconds, which no
+# measurement may see, so this returns once that save is done. Later programs write nothing
+# unless they change the registry. Needs WINEPREFIX=DIR; `wineserver -k` ends it.
+reset_big_prefix() {
+  local dir=$1 copied f
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  cp "$dir"/pristine/*.reg "$dir/"
+  copied=$(date +%s)
+  wineserver -p120
+  wine cmd /c exit >/dev/null 2>&1
+  for _ in $(seq 180); do
+    sleep 1
+    for f in system user userdef; do
+      [ "$(stat -c %Y "$dir/$f.reg")" -gt $((copied + 5)) ] || continue 2
+    done
+    break
+  done
+  sleep 2
+}
