@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include "platform/system.h"
 #include "platform/text.h"
@@ -160,7 +162,15 @@ FileStatus IgnoreList::save(Ports& ports) const {
   const std::string path = appFilePath(ports.system, kIgnoreFileName);
   const std::string fresh = freshName(path);
   FileStatus status = ports.files.writeFile(fresh, textOf(entries_));
-  if (status == FileStatus::Ok) status = ports.files.replaceFile(fresh, path);
+  // A reader holds the file for a moment (the window or the command line loading it; under Wine
+  // any open handle stops a replace): the rename is tried again for up to about 100 ms.
+  if (status == FileStatus::Ok) {
+    status = ports.files.replaceFile(fresh, path);
+    for (int retry = 0; status == FileStatus::AccessDenied && retry < 20; ++retry) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      status = ports.files.replaceFile(fresh, path);
+    }
+  }
   if (status != FileStatus::Ok) ports.files.deleteFile(fresh);
   return status;
 }

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <functional>
-#include <thread>
 
 #include "platform/text.h"
+#include "support/ignore_writers.h"
 #include "support/test_support.h"
 
 namespace tarnwick {
@@ -102,35 +100,25 @@ TEST(IgnoreList, TwoWritersLeaveOneWholeListNeverATornOne) {
       EXPECT_EQ(reader.entries(), writer->entries());  // the last rename wins, whole
     }
   }
-  // At the same time (the window and the command line): every read finds one writer's list
-  // whole, every save succeeds, and no new file is left behind.
-  std::atomic<int> failedSaves{0}, tornReads{0}, reads{0};
-  std::atomic<bool> writing{true};
-  auto writer = [&](const IgnoreList& list) {
-    for (int i = 0; i < 200; ++i) {
-      if (list.save(world.ports()) != FileStatus::Ok) ++failedSaves;
-    }
-  };
-  std::thread a(writer, std::cref(first)), b(writer, std::cref(second));
-  std::thread reader([&] {
-    while (writing) {
-      IgnoreList read;
-      const IgnoreList::Loaded loaded = read.load(world.ports());
-      ++reads;
-      if (loaded.status != FileStatus::Ok || loaded.malformedLines != 0 ||
-          (read.entries() != first.entries() && read.entries() != second.entries())) {
-        ++tornReads;
-      }
-    }
-  });
-  a.join();
-  b.join();
-  writing = false;
-  reader.join();
-  EXPECT_EQ(failedSaves, 0);
-  EXPECT_EQ(tornReads, 0) << "of " << reads << " reads";
+}
+
+// Two writers and a reader at the same time (the window and the command line). On the host's
+// files of the native build; the Windows build's portable file fake reads without sharing
+// delete, which the program's own Windows port does, so there the same is tested on that port
+// (tests/win32/ignore_list_win_test.cpp).
+#ifndef _WIN32
+TEST(IgnoreList, WritersAndAReaderAtOnceLeaveOneWholeList) {
+  PortableWorld world;
+  IgnoreList first, second;
+  for (int i = 0; i < 50; ++i) first.add({kHkeyCurrentUser, u"Software\\First", utf8ToUtf16(std::to_string(i))});
+  second.add({kHkeyLocalMachine, u"Software\\Second", u"only"});
+  const testing::AtOnce seen = testing::saveAtOnce(world.ports(), first, second);
+  EXPECT_EQ(seen.failedSaves, 0);
+  EXPECT_EQ(seen.failedReads, 0);
+  EXPECT_EQ(seen.tornReads, 0) << "of " << seen.reads;
   EXPECT_TRUE(world.filesMatching("C:\\Tarnwick", "ignore.txt*.new").empty());
 }
+#endif
 
 TEST(IgnoreList, AListThatCannotBeWrittenLeavesTheOldOne) {
   PortableWorld world;
