@@ -524,10 +524,11 @@ TEST_F(AdLineWindowTest, NoServerHoldsTheWindow) {
     const double median = answered[answered.size() / 2];
     std::printf("[ info     ] %s: clicks answered in %.0f ms (median), %.0f ms (slowest)\n", c.name, median * 1000,
                 slowest * 1000);
-    // A fetch on the window's thread would hold a click for seconds; a busy machine may delay
-    // one by a scheduling slice.
-    EXPECT_LT(median, 0.1);
-    EXPECT_LT(slowest, 0.5);
+    // A fetch on the window's thread would hold a click for seconds (the trickling head sends a
+    // byte every 2 s, the silent server holds it to the 9 s deadline). A saturated machine
+    // delays clicks too: here up to a few hundred milliseconds, well short of that.
+    EXPECT_LT(median, 0.5);
+    EXPECT_LT(slowest, 1.5);
     EXPECT_FALSE(w.get<forms::Label>("LabelAd").visible());
     // A request that hangs is still in flight: it held nothing, and the ticks start no other.
     if (c.hangs) EXPECT_TRUE(main->adLine().fetching());
