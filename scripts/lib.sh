@@ -138,18 +138,20 @@ check_shipped_exe() {
   local exe=$1 dll bad=0 dump
   dump=$(x86_64-w64-mingw32-objdump -p "$exe") || { echo "$exe: not a PE file" >&2; return 1; }
   # A dump this check cannot read must not pass as one that imports nothing.
-  printf '%s\n' "$dump" | grep -qi 'DLL Name: kernel32.dll' || { echo "$exe: no import of KERNEL32.dll found" >&2; return 1; }
+  # Here-strings, not pipes: under pipefail a grep -q that stops at its first match fails the
+  # writer into the pipe, and the pipeline with it.
+  grep -qi 'DLL Name: kernel32.dll' <<<"$dump" || { echo "$exe: no import of KERNEL32.dll found" >&2; return 1; }
   while read -r dll; do
-    if ! printf '%s\n' "${SHIPPED_DLLS[@]}" | grep -qixF "$dll"; then
+    if ! grep -qixF "$dll" <<<"$(printf '%s\n' "${SHIPPED_DLLS[@]}")"; then
       echo "$exe imports $dll" >&2
       bad=1
     fi
   done < <(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p')
-  if x86_64-w64-mingw32-objdump -h "$exe" | grep -q ' \.debug_'; then
+  if grep -q ' \.debug_' <<<"$(x86_64-w64-mingw32-objdump -h "$exe")"; then
     echo "$exe has debug sections" >&2
     bad=1
   fi
-  if ! x86_64-w64-mingw32-objdump -t "$exe" | grep -q 'no symbols'; then
+  if ! grep -q 'no symbols' <<<"$(x86_64-w64-mingw32-objdump -t "$exe")"; then
     echo "$exe has a symbol table" >&2
     bad=1
   fi
