@@ -224,19 +224,29 @@ make_big_prefix() {
   printf '%s\n' "$stamp" >"$dir/pristine/stamp"
 }
 
+# The processor registry timings run on, the wineserver and the program alike (see on_bench_cpu).
+# The build machine is a virtual machine: a wineserver round trip that wakes the other processor
+# costs several times one that stays on the same one, and which of the two happens followed
+# whatever else the machine did. With both on one processor the scan window's scan of 700,000
+# keys took 23 to 28 s where it had taken 51 to 181 s, and a raw walk of 100,000 keys on an
+# otherwise idle machine 3 to 4 s where it had taken 32 s.
+BENCH_CPU=${BENCH_CPU:-0}
+on_bench_cpu() { taskset -c "$BENCH_CPU" "$@"; }
+
 # reset_big_prefix DIR: stops its wineserver, puts its registry files back as they were made
 # (a run repairs values, and one that was killed may not have put them back) and starts the
-# server to stay. The server writes every file it loaded 30 s after it starts (with what the
-# first program wrote); writing hundreds of MB holds every registry call for seconds, which no
-# measurement may see, so this returns once that save is done. Later programs write nothing
-# unless they change the registry. Needs WINEPREFIX=DIR; `wineserver -k` ends it.
+# server to stay, on the bench processor. The server writes every file it loaded 30 s after it
+# starts (with what the first program wrote); writing hundreds of MB holds every registry call
+# for seconds, which no measurement may see, so this returns once that save is done. Later
+# programs write nothing unless they change the registry. Needs WINEPREFIX=DIR; `wineserver -k`
+# ends it.
 reset_big_prefix() {
   local dir=$1 copied f
   wineserver -k 2>/dev/null || true
   wineserver -w
   cp "$dir"/pristine/*.reg "$dir/"
   copied=$(date +%s)
-  wineserver -p120
+  on_bench_cpu wineserver -p300
   wine cmd /c exit >/dev/null 2>&1
   for _ in $(seq 180); do
     sleep 1
