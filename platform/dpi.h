@@ -29,6 +29,24 @@ constexpr Rect scaleToDpi(const Rect& r, int dpi) {
 
 constexpr Point unscaleFromDpi(Point p, int dpi) { return Point{unscaleFromDpi(p.x, dpi), unscaleFromDpi(p.y, dpi)}; }
 
+// A control's place in its container at `dpi`, in the container's client pixels: the edges are
+// scaled from the window's origin (`origin`: where the container's client area starts in the
+// window's 96-DPI pixels), so controls in different panels that line up at 96 still line up.
+constexpr Rect placeAtDpi(const Rect& place, Point origin, int dpi) {
+  const Rect scaled = scaleToDpi(
+      Rect{origin.x + place.left, origin.y + place.top, origin.x + place.right, origin.y + place.bottom}, dpi);
+  const int ox = scaleToDpi(origin.x, dpi), oy = scaleToDpi(origin.y, dpi);
+  return Rect{scaled.left - ox, scaled.top - oy, scaled.right - ox, scaled.bottom - oy};
+}
+
+// The inverse for scales of 96 DPI or more, which spread whole pixels at least one apart, so
+// rounding back gives the place that was scaled.
+constexpr Rect placeFromDpi(const Rect& device, Point origin, int dpi) {
+  const int ox = scaleToDpi(origin.x, dpi), oy = scaleToDpi(origin.y, dpi);
+  return Rect{unscaleFromDpi(device.left + ox, dpi) - origin.x, unscaleFromDpi(device.top + oy, dpi) - origin.y,
+              unscaleFromDpi(device.right + ox, dpi) - origin.x, unscaleFromDpi(device.bottom + oy, dpi) - origin.y};
+}
+
 // A font of the definitions (points at 96 DPI) as the same point size on a display of `dpi`:
 // the surfaces and the toolkit make fonts as if at 96, so the size carries the scale.
 inline FontSpec fontAtDpi(FontSpec font, int dpi) {

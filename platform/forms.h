@@ -318,6 +318,14 @@ class Window : public Widget, public PointerEvents {
   virtual ImagePtr background() const = 0;
   virtual void setBackground(ImagePtr image) = 0;
 
+  // The display scale the window is laid out at, in dots per inch (96: 100 %). Places and sizes
+  // of its controls stay in 96-DPI pixels at every scale; its pictures and background are shown
+  // pixel for pixel, so they are painted at this scale (see platform/dpi.h).
+  virtual int dpi() const = 0;
+  // The window was laid out again at another scale (moved to a display of another scale): its
+  // pictures are to be painted anew at dpi().
+  std::function<void()> onDpiChanged;
+
   // Shows the window without waiting; the first showing places it (startposition).
   virtual void show() = 0;
   // Shows the window and returns when it has closed; the owner takes no input meanwhile.
@@ -410,6 +418,7 @@ struct HostedControlSite {
   const FormControl& definition;  // kind, name, place in the container, saved settings
   uint64_t parentWindow = 0;      // the container's platform window (0 in the headless toolkit)
   FontSpec ambientFont;           // the container's font
+  int dpi = 96;                   // the display scale its window is laid out at
 };
 
 // Made by the layer above for its reusable controls (the command button, kind "Command").
@@ -439,6 +448,9 @@ class Forms {
   // Builds a window and its controls from a definition, hidden. The owner (may be null) is the
   // window it is centred over and that a modal showing disables. Throws FormError.
   virtual std::unique_ptr<Window> loadWindow(std::string_view definition, Window* owner = nullptr) = 0;
+  // The display scale a window without an owner opens at (a window with one opens at its
+  // owner's dpi()): what its pictures are painted at before it is made.
+  virtual int displayDpi() const = 0;
   // A blank image to paint on, for this toolkit's windows and pictures. Unlike the rest of the
   // toolkit, images may be made and painted on another thread (one thread to an image at a
   // time) and then handed to the windows' thread.

@@ -16,8 +16,8 @@ int16_t keyShift() { return static_cast<int16_t>(forms::keyboardModifiers()); }
 
 ButtonWindow::ButtonWindow(const SystemColors& colors) : command_(surface_, *this, colors) {}
 
-std::unique_ptr<ButtonWindow> ButtonWindow::create(HWND parent, int id, const Rect& place, const PropertyBag& settings,
-                                                   const SystemColors& colors) {
+std::unique_ptr<ButtonWindow> ButtonWindow::create(HWND parent, int id, const Rect& logical,
+                                                   const PropertyBag& settings, const SystemColors& colors, int dpi) {
   static const bool registered = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -30,6 +30,9 @@ std::unique_ptr<ButtonWindow> ButtonWindow::create(HWND parent, int id, const Re
   }();
   if (!registered) return nullptr;
   std::unique_ptr<ButtonWindow> self(new ButtonWindow(colors));
+  self->dpi_ = dpi;
+  self->surface_.setDpi(dpi);
+  const Rect place = scaleToDpi(logical, dpi);
   HWND hwnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, place.left,
                               place.top, place.right - place.left, place.bottom - place.top, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
@@ -46,10 +49,35 @@ ButtonWindow::~ButtonWindow() {
   if (HWND hwnd = forgetWindow()) DestroyWindow(hwnd);
 }
 
+// The control's size in 96-DPI pixels: from its place in the container once placed, since the
+// width of a scaled place depends on where its edges fall.
 void ButtonWindow::sizeToClient() {
   RECT rc{};
   GetClientRect(hwnd_, &rc);
-  command_.resize(rc.right - rc.left, rc.bottom - rc.top);
+  if (dpi() == kBaseDpi) return command_.resize(rc.right - rc.left, rc.bottom - rc.top);
+  if (placement_) {
+    const RECT r = [this] {
+      RECT w{};
+      GetWindowRect(hwnd_, &w);
+      MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&w), 2);
+      return w;
+    }();
+    const Rect place = placement_->toPlace(Rect{r.left, r.top, r.right, r.bottom});
+    return command_.resize(place.right - place.left, place.bottom - place.top);
+  }
+  command_.resize(unscaleFromDpi(rc.right, dpi()), unscaleFromDpi(rc.bottom, dpi()));
+}
+
+void ButtonWindow::setPlacement(const forms::Placement* placement) {
+  placement_ = placement;
+  dpiChanged();
+}
+
+void ButtonWindow::dpiChanged() {
+  if (dpi() == surface_.dpi()) return;
+  surface_.setDpi(dpi());
+  command_.ambientChanged();  // the container's font is now made at the new scale
+  if (loaded_) sizeToClient();
 }
 
 LRESULT ButtonWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -57,7 +85,8 @@ LRESULT ButtonWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     const forms::PointerEvent& e = m->event;
     const int16_t button = static_cast<int16_t>(e.button);
     const int16_t shift = static_cast<int16_t>(e.modifiers);
-    const float x = static_cast<float>(e.position.x), y = static_cast<float>(e.position.y);
+    const Point at = unscaleFromDpi(e.position, dpi());
+    const float x = static_cast<float>(at.x), y = static_cast<float>(at.y);
     switch (m->action) {
       case forms::PointerAction::Move:
         command_.mouseMove(button, shift, x, y);
@@ -93,7 +122,7 @@ LRESULT ButtonWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd_, &ps);
-      surface_.copyTo(dc, 0, 0);
+      device_.copyTo(dc, 0, 0);
       EndPaint(hwnd_, &ps);
       return 0;
     }
@@ -190,21 +219,22 @@ ClientPoint ButtonWindow::cursorInClient() {
   POINT pt{};
   GetCursorPos(&pt);
   ScreenToClient(hwnd_, &pt);
-  return {static_cast<double>(pt.x), static_cast<double>(pt.y)};
+  const Point at = unscaleFromDpi(Point{pt.x, pt.y}, dpi());
+  return {static_cast<double>(at.x), static_cast<double>(at.y)};
 }
 
 ClientArea ButtonWindow::clientArea() {
-  RECT rc{};
-  GetClientRect(hwnd_, &rc);
-  return {0, 0, static_cast<double>(rc.right - rc.left), static_cast<double>(rc.bottom - rc.top)};
+  return {0, 0, static_cast<double>(surface_.width()), static_cast<double>(surface_.height())};
 }
 
 void ButtonWindow::setWindowShape(const WindowShape& shape) {
   if (!hwnd_) return;
-  UniqueHrgn region(CreateRectRgn(0, 0, shape.width, shape.height));
+  const int d = dpi();
+  UniqueHrgn region(CreateRectRgn(0, 0, scaleToDpi(shape.width, d), scaleToDpi(shape.height, d)));
   if (!region) return;
   for (Point p : shape.removedPixels) {
-    UniqueHrgn pixel(CreateRectRgn(p.x, p.y, p.x + 1, p.y + 1));
+    const Rect r = scaleToDpi(Rect{p.x, p.y, p.x + 1, p.y + 1}, d);
+    UniqueHrgn pixel(CreateRectRgn(r.left, r.top, r.right, r.bottom));
     if (pixel) CombineRgn(region.get(), region.get(), pixel.get(), RGN_DIFF);
   }
   // Once the window has the region the system owns it (and frees the one it had before); we
@@ -235,7 +265,7 @@ void ButtonWindow::imageChanged() {
 void ButtonWindow::presentNow() {
   if (!hwnd_) return;
   HDC dc = GetDC(hwnd_);
-  surface_.copyTo(dc, 0, 0);
+  device_.copyTo(dc, 0, 0);
   ReleaseDC(hwnd_, dc);
   GdiFlush();
   ValidateRect(hwnd_, nullptr);
@@ -258,7 +288,8 @@ FontSpec ButtonWindow::ambientFont() {
   if (!GetObjectW(font, sizeof lf, &lf)) return FontSpec{};
   FontSpec spec;
   spec.name = fromWide(lf.lfFaceName);
-  spec.size = std::abs(lf.lfHeight) * 72.0 / 96.0;
+  // The container's font is made at its window's scale; the control's fonts are in points at 96.
+  spec.size = std::abs(lf.lfHeight) * 72.0 / dpi();
   spec.bold = lf.lfWeight >= FW_BOLD;
   spec.italic = lf.lfItalic != 0;
   return spec;

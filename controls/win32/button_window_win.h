@@ -10,6 +10,8 @@
 #include "controls/command.h"
 #include "platform/button_host.h"
 #include "platform/form_definition.h"
+#include "platform/scaled_surface.h"
+#include "platform/win32/forms_win.h"
 #include "platform/win32/gdi_surface_win.h"
 #include "platform/win32/pointer_input_win.h"
 #include "platform/win32/window_proc_win.h"
@@ -29,18 +31,24 @@ class ButtonWindow final : public ButtonHost, public WindowHandler {
   static constexpr const wchar_t* kClassName = L"TarnwickCommand";
   static constexpr UINT_PTR kTimer1 = 1;
 
-  // Creates the child window at the given place, loads the control from `settings` and sizes
-  // it. Null if the window cannot be created; a settings value of the wrong type throws
-  // FormError (and no window is left behind).
+  // Creates the child window at the given place (96-DPI pixels, laid out at `dpi`), loads the
+  // control from `settings` and sizes it. Null if the window cannot be created; a settings value
+  // of the wrong type throws FormError (and no window is left behind).
   static std::unique_ptr<ButtonWindow> create(HWND parent, int id, const Rect& place, const PropertyBag& settings,
-                                              const SystemColors& colors);
+                                              const SystemColors& colors, int dpi = kBaseDpi);
   // Destroys the window if it still exists.
   ~ButtonWindow() override;
   ButtonWindow(const ButtonWindow&) = delete;
   ButtonWindow& operator=(const ButtonWindow&) = delete;
 
   Command& control() { return command_; }
-  GdiSurface& surface() { return surface_; }
+  // The image on the screen, in device pixels.
+  GdiSurface& surface() { return device_; }
+  // Where its container is and at what scale (from the toolkit, once the button is placed):
+  // the control keeps its size, shapes and pointer positions in 96-DPI pixels.
+  void setPlacement(const forms::Placement* placement);
+  // Its window was laid out at another scale: the control is drawn anew at it.
+  void dpiChanged();
 
   // For the parent's WM_SYSCHAR (Alt plus a key): runs the click procedure of the enabled,
   // visible button among the parent's children whose access key this is. False when none.
@@ -69,9 +77,13 @@ class ButtonWindow final : public ButtonHost, public WindowHandler {
   static BOOL CALLBACK findByAccessKey(HWND child, LPARAM search) noexcept;
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void sizeToClient();
+  int dpi() const { return placement_ ? placement_->dpi() : dpi_; }
 
-  GdiSurface surface_;
+  GdiSurface device_;
+  ScaledSurface surface_{device_};
   Command command_;
+  const forms::Placement* placement_ = nullptr;
+  int dpi_ = kBaseDpi;  // until it is placed
   std::string accessKey_;
   bool loaded_ = false;       // sizes before the load are not the control's business yet
   bool timerRunning_ = false;

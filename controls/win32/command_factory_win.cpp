@@ -18,6 +18,11 @@ class CommandButtonWindow final : public CommandWidget<forms::HwndWidget<forms::
     attach(window_->hwnd());
     connect();
   }
+  void setPlacement(const forms::Placement* placement) override {
+    HwndWidget::setPlacement(placement);
+    window_->setPlacement(placement);
+  }
+  void dpiChanged() override { window_->dpiChanged(); }
 
  private:
   Command& control() const override { return window_->control(); }
@@ -30,7 +35,7 @@ class CommandButtonWindow final : public CommandWidget<forms::HwndWidget<forms::
 std::unique_ptr<forms::Widget> Win32CommandFactory::create(const forms::HostedControlSite& site) {
   const FormControl& d = site.definition;
   auto window = ButtonWindow::create(reinterpret_cast<HWND>(site.parentWindow), nextId_++,
-                                     Rect{d.left, d.top, d.left + d.width, d.top + d.height}, d.properties, colors_);
+                                     Rect{d.left, d.top, d.left + d.width, d.top + d.height}, d.properties, colors_, site.dpi);
   if (!window) throw std::runtime_error("the button \"" + d.name + "\" could not be created");
   return std::make_unique<CommandButtonWindow>(d, std::move(window));
 }

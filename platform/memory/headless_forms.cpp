@@ -204,10 +204,17 @@ HeadlessWindow::HeadlessWindow(const FormControl& d, const ControlSpec& spec, He
       forms_(forms),
       owner_(owner),
       spec_(spec),
-      caption_(spec.caption) {
+      caption_(spec.caption),
+      dpi_(owner ? owner->dpi() : forms.screenDpi) {
   HeadlessWidget<Window>::setVisible(false);
   setEnabled(spec.enabled);
   forms_.windows_.push_back(this);
+}
+
+void HeadlessWindow::moveToDisplayOf(int dpi) {
+  if (dpi == dpi_) return;
+  dpi_ = dpi;
+  if (onDpiChanged) onDpiChanged();
 }
 
 HeadlessWindow::~HeadlessWindow() {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dpi.h"
 #include "platform/forms.h"
 #include "platform/memory/raster_surface.h"
 
@@ -252,6 +253,7 @@ class HeadlessWindow final : public HeadlessWidget<Window>, public PointerDriver
   void setCaption(const std::string& caption) override { caption_ = caption; }
   ImagePtr background() const override { return background_; }
   void setBackground(ImagePtr image) override;
+  int dpi() const override { return dpi_; }
   void setVisible(bool visible) override;
   void show() override;
   void showModal() override;
@@ -282,6 +284,9 @@ class HeadlessWindow final : public HeadlessWidget<Window>, public PointerDriver
   void requestClose();
   // Restores the window from its taskbar button.
   void restore() { minimized_ = false; }
+  // The window is moved to a display of another scale: laid out again there (onDpiChanged runs
+  // when the scale changed).
+  void moveToDisplayOf(int dpi);
 
  private:
   friend class HeadlessForms;
@@ -305,6 +310,7 @@ class HeadlessWindow final : public HeadlessWidget<Window>, public PointerDriver
   bool minimized_ = false;
   bool minimizeStyles_ = false;
   int captionDrags_ = 0;
+  int dpi_ = kBaseDpi;
 };
 
 class HeadlessForms final : public Forms {
@@ -317,6 +323,7 @@ class HeadlessForms final : public Forms {
   std::unique_ptr<Window> loadWindow(std::string_view definition, Window* owner = nullptr) override;
   // The same, typed for tests.
   std::unique_ptr<HeadlessWindow> load(std::string_view definition, HeadlessWindow* owner = nullptr);
+  int displayDpi() const override { return screenDpi; }
   ImagePtr createImage(int width, int height) override;
   void setHandPointer(const PointerImage& image) override { handPointer_ = image; }
   const std::optional<PointerImage>& handPointer() const { return handPointer_; }
@@ -331,6 +338,8 @@ class HeadlessForms final : public Forms {
   // ---- What a test reads and drives ----
   // The screen that windows are centred on.
   Rect screen{0, 0, 1024, 768};
+  // Its display scale: windows without an owner open at it, the others at their owner's.
+  int screenDpi = kBaseDpi;
 
   int doEventsCalls() const { return doEventsCalls_; }
   // Runs every task posted so far (and those they post), in order; how many ran.

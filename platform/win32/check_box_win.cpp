@@ -11,6 +11,7 @@ class Win32CheckBox final : public HwndWidget<CheckBox> {
  public:
   Win32CheckBox(const ControlSite& site)
       : HwndWidget<CheckBox>(site.definition),
+        toolkit_(site.toolkit),
         form_(site.form),
         container_(site.container),
         spec_(site.spec),
@@ -18,11 +19,11 @@ class Win32CheckBox final : public HwndWidget<CheckBox> {
         checked_(site.spec.checked),
         brush_(CreateSolidBrush(colorref(site.spec.backColor))) {
     const FormControl& c = site.definition;
+    font_ = toolkit_.font(spec_.font, form_.dpi());
     if (makeAtBuild(site)) {
       attach(site.createWindow(L"BUTTON", kStyle, 0, nullptr));
-      made(site.toolkit.font(site.spec.font));
+      made(font_);
     } else {
-      font_ = site.toolkit.font(site.spec.font);
       unmade_ = Unmade{site.spec.visible, site.spec.enabled, Rect{c.left, c.top, c.left + c.width, c.top + c.height}};
     }
   }
@@ -41,6 +42,10 @@ class Win32CheckBox final : public HwndWidget<CheckBox> {
   }
   void notify(UINT code) override {
     if (code == BN_CLICKED && onClick) onClick();
+  }
+  void dpiChanged() override {
+    font_ = toolkit_.font(spec_.font, form_.dpi());
+    if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
   }
   HBRUSH controlColor(HDC dc) override {
     SetTextColor(dc, colorref(spec_.foreColor));
@@ -69,6 +74,7 @@ class Win32CheckBox final : public HwndWidget<CheckBox> {
     made(font_);
   }
 
+  Win32Toolkit& toolkit_;
   Win32Form& form_;
   Container& container_;
   ControlSpec spec_;

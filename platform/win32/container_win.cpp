@@ -6,6 +6,33 @@
 
 namespace tarnwick::forms {
 
+Rect Container::toDevice(const Rect& place) const {
+  const int d = dpi();
+  return d == kBaseDpi ? place : placeAtDpi(place, placeOrigin(), d);
+}
+
+Rect Container::toPlace(const Rect& device) const {
+  const int d = dpi();
+  return d == kBaseDpi ? device : placeFromDpi(device, placeOrigin(), d);
+}
+
+std::vector<Rect> Container::childPlaces() const {
+  std::vector<Rect> places;
+  places.reserve(children_.size());
+  for (const Win32Node* child : children_) {
+    const auto* widget = dynamic_cast<const Widget*>(child);
+    places.push_back(widget ? widget->bounds() : Rect{});
+  }
+  return places;
+}
+
+void Container::placeChildren(const std::vector<Rect>& before) {
+  for (size_t i = 0; i < children_.size() && i < before.size(); ++i) {
+    if (!children_[i]->hwnd()) continue;  // a control without a window keeps its place unscaled
+    if (auto* widget = dynamic_cast<Widget*>(children_[i])) widget->setBounds(before[i]);
+  }
+}
+
 void Container::paintBehind(HDC dc, const RECT& area, const Win32Node* above) {
   paintBackground(dc, area);
   auto it = std::find(children_.begin(), children_.end(), above);
@@ -18,7 +45,7 @@ void Container::paintBehind(HDC dc, const RECT& area, const Win32Node* above) {
       continue;
     }
     if (!hasStyle(n->hwnd(), WS_VISIBLE)) continue;
-    RECT place = childRect(n->hwnd());
+    const RECT place = childRect(n->hwnd());
     RECT overlap{};
     if (IntersectRect(&overlap, &place, &area)) n->paintBeneath(dc, place);
   }

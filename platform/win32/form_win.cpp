@@ -13,17 +13,29 @@
 namespace tarnwick::forms {
 
 Win32Form::Win32Form(const FormControl& d, const ControlSpec& spec, Win32Toolkit& toolkit, HWND owner)
-    : HwndWidget<Window>(d), toolkit_(toolkit), owner_(owner), spec_(spec), caption_(spec.caption) {
-  font_ = toolkit.font(spec.font);
+    : HwndWidget<Window>(d),
+      toolkit_(toolkit),
+      owner_(owner),
+      spec_(spec),
+      caption_(spec.caption),
+      dpi_(Win32Toolkit::dpiFor(owner)) {
+  font_ = toolkit.font(spec.font, dpi_);
   DWORD ex = WS_EX_CONTROLPARENT;
   if (spec.taskbar)
     ex |= WS_EX_APPWINDOW;
   else if (!owner)
     ex |= WS_EX_TOOLWINDOW;  // a window without owner gets a taskbar button otherwise
   DWORD style = WS_POPUP | WS_CLIPCHILDREN | (spec.enabled ? 0 : WS_DISABLED);
-  HWND hwnd = CreateWindowExW(ex, kFormClass, toWide(caption_).c_str(), style, d.left, d.top, d.width, d.height,
-                              owner, nullptr, GetModuleHandleW(nullptr), static_cast<WindowHandler*>(this));
+  HWND hwnd = CreateWindowExW(ex, kFormClass, toWide(caption_).c_str(), style, d.left, d.top,
+                              scaleToDpi(d.width, dpi_), scaleToDpi(d.height, dpi_), owner, nullptr,
+                              GetModuleHandleW(nullptr), static_cast<WindowHandler*>(this));
   if (!hwnd) throw std::runtime_error("the window \"" + d.name + "\" could not be created");
+  // Made where the owner is, it may lie on a display of another scale than the owner's.
+  if (const int made = Win32Toolkit::dpiFor(hwnd); made != dpi_) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    layOutAt(made, RECT{r.left, r.top, r.left + scaleToDpi(d.width, made), r.top + scaleToDpi(d.height, made)});
+  }
   addControl(*this);
 }
 
@@ -221,7 +233,7 @@ void Win32Form::updateTimer(Win32Timer& timer) {
 LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (containerMessage(*this, message, wParam, lParam, result)) return result;
-  if (handlePointerMessage(hwnd_, *this, clicks_, message, wParam, lParam)) return 0;
+  if (handlePointerMessage(hwnd_, *this, clicks_, dpi_, message, wParam, lParam)) return 0;
   switch (message) {
     case WM_TIMER:
       for (Win32Timer* t : timers_)
@@ -244,6 +256,9 @@ LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         moveFocus(true);
       }
       return 0;
+    case WM_DPICHANGED:
+      layOutAt(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_DESTROY:
       closed_ = true;
       enableOwner();
@@ -259,6 +274,30 @@ LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void Win32Form::layOutAt(int dpi, const RECT& suggested) {
+  if (dpi < kBaseDpi) dpi = kBaseDpi;
+  // Every control's place before the scale changes, outer containers' first, since a panel's
+  // place is the origin of its controls' places.
+  std::vector<Container*> containers{this};
+  std::vector<std::vector<Rect>> places;
+  for (size_t i = 0; i < containers.size(); ++i) {
+    places.push_back(containers[i]->childPlaces());
+    for (Win32Node* child : containers[i]->children_) {
+      if (auto* inner = dynamic_cast<Container*>(child)) containers.push_back(inner);
+    }
+  }
+  dpi_ = dpi;
+  font_ = toolkit_.font(spec_.font, dpi_);
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  for (size_t i = 0; i < containers.size(); ++i) containers[i]->placeChildren(places[i]);
+  for (const auto& control : owned_) {
+    if (auto* node = dynamic_cast<Win32Node*>(control.get()); node && node != this) node->dpiChanged();
+  }
+  if (onDpiChanged) onDpiChanged();
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void Win32Form::enableOwner() {

@@ -11,10 +11,24 @@
 // makeWin32Forms().
 #include <windows.h>
 
+#include "platform/dpi.h"
 #include "platform/forms.h"
 #include "platform/win32/window_proc_win.h"
 
 namespace tarnwick::forms {
+
+// Where a control's container is and at what display scale its window is laid out. Places in the
+// definitions and in the widgets' bounds are 96-DPI pixels of the container; on the screen they
+// are scaled at the window's DPI with the edges rounded from the window's origin, so controls that
+// share an edge at 96 share it at every scale, whatever panel holds them.
+class Placement {
+ public:
+  virtual ~Placement() = default;
+  virtual int dpi() const = 0;
+  // A place in the container's 96-DPI pixels as its client pixels, and back.
+  virtual Rect toDevice(const Rect& place) const = 0;
+  virtual Rect toPlace(const Rect& device) const = 0;
+};
 
 // A window of the toolkit or a hosted control's, as its container sees it. Its hwnd() is null
 // once the screen window has gone (its window closed).
@@ -43,10 +57,20 @@ class Win32Node : public WindowHandler {
   // Its container is on the screen for the first time: a control without a window makes it now
   // if it is to be shown.
   virtual void containerShown() {}
+  // Its window was laid out again at another display scale (its place is already scaled): the
+  // control takes its fonts and pictures at the new scale.
+  virtual void dpiChanged() {}
+  // The display scale its window is laid out at.
+  int displayDpi() const { return placement_ ? placement_->dpi() : kBaseDpi; }
+  // Given by the toolkit when the control is handed to its container.
+  virtual void setPlacement(const Placement* placement) { placement_ = placement; }
   // The messages of the toolkit's own windows.
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
+
+ protected:
+  const Placement* placement_ = nullptr;
 
  private:
   friend class Win32Toolkit;
@@ -82,12 +106,15 @@ class HwndWidget : public Interface, public Win32Node {
     if (unmade_) unmade_->enabled = enabled;
     else if (hwnd_) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
   }
+  // A control's place in its container's 96-DPI pixels; a window's in screen pixels.
   Rect bounds() const override {
     if (unmade_) return unmade_->bounds;
     RECT r{};
     if (!hwnd_ || !GetWindowRect(hwnd_, &r)) return Rect{};
-    if (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_CHILD) MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
-    return Rect{r.left, r.top, r.right, r.bottom};
+    if (!(GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_CHILD)) return Rect{r.left, r.top, r.right, r.bottom};
+    MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+    const Rect device{r.left, r.top, r.right, r.bottom};
+    return placement_ ? placement_->toPlace(device) : device;
   }
   void setBounds(const Rect& b) override {
     if (unmade_) {
@@ -95,7 +122,9 @@ class HwndWidget : public Interface, public Win32Node {
       unmade_->bounds = b;
       unmadeChanged(place);
     } else if (hwnd_) {
-      SetWindowPos(hwnd_, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      const bool child = (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_CHILD) != 0;
+      const Rect d = child && placement_ ? placement_->toDevice(b) : b;
+      SetWindowPos(hwnd_, nullptr, d.left, d.top, d.right - d.left, d.bottom - d.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   void windowGone() override {

@@ -50,7 +50,7 @@ class Win32Label final : public HwndWidget<Label> {
   }
 
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (handlePointerMessage(hwnd_, *this, clicks_, message, wParam, lParam)) return 0;
+    if (handlePointerMessage(hwnd_, *this, clicks_, displayDpi(), message, wParam, lParam)) return 0;
     switch (message) {
       case WM_ERASEBKGND:
         return 1;
@@ -71,6 +71,8 @@ class Win32Label final : public HwndWidget<Label> {
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
+
+  void dpiChanged() override { redraw(); }
 
  private:
   void unmadeChanged(const Rect&) override {
@@ -108,7 +110,7 @@ class Win32Label final : public HwndWidget<Label> {
       } else {
         fillRect(buffer.get(), client, spec_.backColor);
       }
-      SelectGuard selectFont(buffer.get(), toolkit_.font(font_, underline_));
+      SelectGuard selectFont(buffer.get(), toolkit_.font(font_, displayDpi(), underline_));
       SetBkMode(buffer.get(), TRANSPARENT);
       SetTextColor(buffer.get(), IsWindowEnabled(hwnd_) ? colorref(foreColor_) : GetSysColor(COLOR_GRAYTEXT));
       // No prefix processing: captions show registry keys, where "&" is an ordinary character.

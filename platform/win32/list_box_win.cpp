@@ -19,7 +19,9 @@ class Win32ListBox final : public HwndWidget<ListBox> {
       : HwndWidget<ListBox>(site.definition),
         form_(site.form),
         container_(site.container),
-        font_(site.toolkit.font(site.spec.font)),
+        toolkit_(site.toolkit),
+        fontSpec_(site.spec.font),
+        font_(site.toolkit.font(site.spec.font, site.form.dpi())),
         caption_(site.spec.caption),
         toolTip_(site.spec.toolTip) {
     const FormControl& c = site.definition;
@@ -152,6 +154,12 @@ class Win32ListBox final : public HwndWidget<ListBox> {
 
   bool keyDown(int keyCode) override { return onKeyDown && onKeyDown(keyCode); }
 
+  // The system list sizes its rows from the font it is given.
+  void dpiChanged() override {
+    font_ = toolkit_.font(fontSpec_, form_.dpi());
+    if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  }
+
  private:
   static constexpr DWORD kStyle =
       WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT;
@@ -240,6 +248,8 @@ class Win32ListBox final : public HwndWidget<ListBox> {
 
   Win32Form& form_;
   Container& container_;
+  Win32Toolkit& toolkit_;
+  FontSpec fontSpec_;
   HFONT font_;
   std::string caption_;
   std::string toolTip_;

@@ -37,7 +37,7 @@ class Win32Picture final : public HwndWidget<Picture> {
   void paintBeneath(HDC dc, const RECT& place) override { paint(dc, place); }
   void paintOnContainer(HDC dc, const RECT& area) override {
     if (!unmade_ || !unmade_->visible) return;
-    const Rect& b = unmade_->bounds;
+    const Rect b = container_.toDevice(unmade_->bounds);
     const RECT place{b.left, b.top, b.right, b.bottom};
     RECT overlap{};
     if (!IntersectRect(&overlap, &place, &area)) return;
@@ -47,7 +47,7 @@ class Win32Picture final : public HwndWidget<Picture> {
     RestoreDC(dc, saved);
   }
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (handlePointerMessage(hwnd_, *this, clicks_, message, wParam, lParam)) return 0;
+    if (handlePointerMessage(hwnd_, *this, clicks_, displayDpi(), message, wParam, lParam)) return 0;
     switch (message) {
       case WM_ERASEBKGND:
         return 1;
@@ -86,9 +86,10 @@ class Win32Picture final : public HwndWidget<Picture> {
     form_.adoptWindow(*this);
   }
 
-  void redrawOnContainer(const Rect& b) {
+  void redrawOnContainer(const Rect& at) {
     HWND container = container_.containerWindow();
     if (!container) return;
+    const Rect b = container_.toDevice(at);
     const RECT place{b.left, b.top, b.right, b.bottom};
     RedrawWindow(container, &place, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   }

@@ -1,5 +1,7 @@
 #include "platform/win32/pointer_input_win.h"
 
+#include "platform/dpi.h"
+
 #include <windowsx.h>
 
 #include <utility>
@@ -69,14 +71,16 @@ bool ClickTracker::release(HWND hwnd, const PointerMessage& released) {
   return clicked;
 }
 
-bool handlePointerMessage(HWND hwnd, PointerEvents& events, ClickTracker& clicks, UINT message, WPARAM wParam,
-                          LPARAM lParam) {
+bool handlePointerMessage(HWND hwnd, PointerEvents& events, ClickTracker& clicks, int dpi, UINT message,
+                          WPARAM wParam, LPARAM lParam) {
   if (message == WM_CAPTURECHANGED) {
     clicks.cancel();
     return true;
   }
-  const std::optional<PointerMessage> m = decodePointer(message, wParam, lParam);
+  std::optional<PointerMessage> m = decodePointer(message, wParam, lParam);
   if (!m) return false;
+  const Point device = m->event.position;
+  m->event.position = unscaleFromDpi(device, dpi);
   switch (m->action) {
     case PointerAction::Move:
       if (events.onPointerMove) events.onPointerMove(m->event);
@@ -86,7 +90,9 @@ bool handlePointerMessage(HWND hwnd, PointerEvents& events, ClickTracker& clicks
       if (events.onPointerDown) events.onPointerDown(m->event);
       return true;
     case PointerAction::Release: {
-      const bool clicked = clicks.release(hwnd, *m);
+      PointerMessage onScreen = *m;
+      onScreen.event.position = device;  // the click is judged over the window's own pixels
+      const bool clicked = clicks.release(hwnd, onScreen);
       if (events.onPointerUp) events.onPointerUp(m->event);
       if (clicked && IsWindow(hwnd) && events.onClick) events.onClick();
       return true;

@@ -42,8 +42,9 @@ class ClickTracker {
 };
 
 // The toolkit's pointer widgets (labels, pictures, a window's surface): runs their events for
-// a pointer message, or WM_CAPTURECHANGED. False for any other message.
-bool handlePointerMessage(HWND hwnd, PointerEvents& events, ClickTracker& clicks, UINT message, WPARAM wParam,
-                          LPARAM lParam);
+// a pointer message, or WM_CAPTURECHANGED. False for any other message. The events carry
+// positions in 96-DPI pixels of the widget, its window being laid out at `dpi`.
+bool handlePointerMessage(HWND hwnd, PointerEvents& events, ClickTracker& clicks, int dpi, UINT message,
+                          WPARAM wParam, LPARAM lParam);
 
 }  // namespace tarnwick::forms

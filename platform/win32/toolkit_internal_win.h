@@ -63,14 +63,17 @@ class Win32Toolkit final : public Forms {
  public:
   Win32Toolkit();
   std::unique_ptr<Window> loadWindow(std::string_view definition, Window* owner) override;
+  int displayDpi() const override;
   ImagePtr createImage(int width, int height) override;
   void setHandPointer(const PointerImage& image) override;
   void doEvents() override;
   void post(std::function<void()> task) override { poster_.post(std::move(task)); }
   void runUntilClosed(Window& window) override;
 
-  // The font for a description, made once and kept while the toolkit lives.
-  HFONT font(const FontSpec& spec, bool underline = false);
+  // The font for a description at a display scale, made once and kept while the toolkit lives.
+  HFONT font(const FontSpec& spec, int dpi, bool underline = false);
+  // The display scale a window opens at: its owner's, or the primary screen's without one.
+  static int dpiFor(HWND owner);
   // Runs the message loop until the window has closed (or the program quits).
   void loopUntilClosed(Win32Form& form);
   // The pointer over a link label: the program's own hand once given, else the system's.
@@ -89,10 +92,18 @@ class Win32Toolkit final : public Forms {
 
 // ---- What holds children: forms and panels (container_win.cpp) ----
 
-class Container {
+class Container : public Placement {
  public:
-  virtual ~Container() = default;
   virtual HWND containerWindow() const = 0;
+  // Where its client area starts in the window's 96-DPI pixels (a panel's place plus its
+  // container's origin).
+  virtual Point placeOrigin() const = 0;
+  Rect toDevice(const Rect& place) const override;
+  Rect toPlace(const Rect& device) const override;
+  // Places its made children again at the current scale, from the places they had before the
+  // scale or the container's own place changed (`before`, in the order of children_).
+  std::vector<Rect> childPlaces() const;
+  void placeChildren(const std::vector<Rect>& before);
   // The container's own background (no children) over `area`, in its client coordinates.
   virtual void paintBackground(HDC dc, const RECT& area) = 0;
 
@@ -189,6 +200,8 @@ class Win32Form final : public HwndWidget<Window>, public Container {
   ~Win32Form() override;
 
   HWND containerWindow() const override { return hwnd_; }
+  Point placeOrigin() const override { return Point{}; }
+  int dpi() const override { return dpi_; }
   void paintBackground(HDC dc, const RECT& area) override;
 
   // Window
@@ -229,6 +242,8 @@ class Win32Form final : public HwndWidget<Window>, public Container {
  private:
   void enableOwner();
   void place();
+  // WM_DPICHANGED: the window at `suggested` (screen pixels) and everything in it at `dpi`.
+  void layOutAt(int dpi, const RECT& suggested);
 
   Win32Toolkit& toolkit_;
   HWND owner_;
@@ -241,6 +256,7 @@ class Win32Form final : public HwndWidget<Window>, public Container {
   UINT_PTR nextTimerId_ = 1;
   HWND modalOwner_ = nullptr;
   HWND lastFocus_ = nullptr;
+  int dpi_ = kBaseDpi;
   bool placed_ = false;
   bool closed_ = false;
   ClickTracker clicks_;

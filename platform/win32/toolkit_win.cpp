@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32/gdi_surface_win.h"
+#include "platform/win32/late_bound_win.h"
 #include "platform/win32/toolkit_internal_win.h"
 #include "platform/win32/wide_win.h"
 
@@ -51,12 +52,17 @@ struct Builder {
     const FormControl& c = site.definition;
     HWND parent = site.container.containerWindow();
     std::unique_ptr<Widget> widget =
-        toolkit.factoryFor(c.kind)->create(HostedControlSite{c, reinterpret_cast<uint64_t>(parent), containerFont});
+        toolkit.factoryFor(c.kind)->create(
+        HostedControlSite{c, reinterpret_cast<uint64_t>(parent), containerFont, site.container.dpi()});
     auto* node = dynamic_cast<Win32Node*>(widget.get());
     if (!node || !node->hwnd() || GetParent(node->hwnd()) != parent)
       throw FormError(0, "\"" + c.name + "\": the factory for \"" + c.kind + "\" made no child window");
     if (!site.spec.visible) widget->setVisible(false);
+    Widget& placed = *widget;
     site.adopt(std::move(widget), node);
+    // The factory made the window at the definition's place; at another scale it goes where
+    // the scaled place is.
+    if (site.container.dpi() != kBaseDpi) placed.setBounds(Rect{c.left, c.top, c.left + c.width, c.top + c.height});
   }
 };
 
@@ -72,9 +78,9 @@ HWND createChildWindow(Container& container, const std::string& name, const wcha
   style |= WS_CHILD | WS_CLIPSIBLINGS;
   if (visible) style |= WS_VISIBLE;
   if (!enabled) style |= WS_DISABLED;
-  HWND hwnd = CreateWindowExW(exStyle, windowClass, toWide(caption).c_str(), style, place.left, place.top,
-                              place.right - place.left, place.bottom - place.top, container.containerWindow(),
-                              nullptr, GetModuleHandleW(nullptr), self);
+  const Rect d = container.toDevice(place);
+  HWND hwnd = CreateWindowExW(exStyle, windowClass, toWide(caption).c_str(), style, d.left, d.top, d.right - d.left,
+                              d.bottom - d.top, container.containerWindow(), nullptr, GetModuleHandleW(nullptr), self);
   if (!hwnd) throw std::runtime_error("the control \"" + name + "\" could not be created");
   return hwnd;
 }
@@ -107,6 +113,7 @@ HWND createLaterWindow(Container& container, const Win32Node& node, const wchar_
 }
 
 void ControlSite::adopt(std::unique_ptr<Control> control, Win32Node* node) const {
+  if (node) node->setPlacement(&container);
   form.adopt(std::move(control), node, &container);
 }
 
@@ -121,10 +128,12 @@ Win32Toolkit::Win32Toolkit() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     if (name == kFormClass) {
-      // The program's icon (resource 1) for the windows and the taskbar button; a program
-      // without one, such as a test, gets the system's.
-      wc.hIcon = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
-      wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0));
+      // The program's icon (resource 1) for the windows and the taskbar button, at the sizes the
+      // system shows them at its scale; a program without one, such as a test, gets the system's.
+      wc.hIcon = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+      wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     }
     wc.lpszClassName = name;
     ATOM atom = RegisterClassExW(&wc);
@@ -150,13 +159,33 @@ HCURSOR Win32Toolkit::handPointer() {
   return programHandCursor ? programHandCursor : LoadCursorW(nullptr, IDC_HAND);
 }
 
-HFONT Win32Toolkit::font(const FontSpec& spec, bool underline) {
+HFONT Win32Toolkit::font(const FontSpec& definition, int dpi, bool underline) {
+  const FontSpec spec = fontAtDpi(definition, dpi);
   char flags[64];
   snprintf(flags, sizeof flags, "|%.4f|%d|%d|%d", spec.size, spec.bold, spec.italic, underline);
   auto& slot = fonts_[spec.name + flags];
   if (!slot) slot = createFont(spec, underline);
   return slot ? slot.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
+
+int Win32Toolkit::dpiFor(HWND owner) {
+  // Both from Windows 10 (1607); before it a process has one scale, the screen's.
+  typedef UINT(WINAPI DpiForWindow)(HWND);
+  typedef UINT(WINAPI DpiForSystem)();
+  static auto* const forWindow = lateBound<DpiForWindow>(L"user32.dll", "GetDpiForWindow");
+  static auto* const forSystem = lateBound<DpiForSystem>(L"user32.dll", "GetDpiForSystem");
+  UINT dpi = 0;
+  if (owner && forWindow) dpi = forWindow(owner);
+  if (!dpi && forSystem) dpi = forSystem();
+  if (!dpi) {
+    HDC screen = GetDC(nullptr);
+    dpi = screen ? static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX)) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+  }
+  return dpi >= kBaseDpi ? static_cast<int>(dpi) : kBaseDpi;
+}
+
+int Win32Toolkit::displayDpi() const { return dpiFor(nullptr); }
 
 ImagePtr Win32Toolkit::createImage(int width, int height) { return createWin32Image(width, height); }
 
