@@ -170,6 +170,20 @@ make_prefix() {
   fi
 }
 
+# make_scaled_prefix SRC DST DPI: a copy of the prefix SRC whose display scale is DPI (100 % is
+# 96), for the tests of the windows at another scale. Wine reads the scale from LogPixels when a
+# prefix's server starts.
+make_scaled_prefix() {
+  local src=$1 dst=$2 dpi=$3
+  WINEPREFIX="$src" wineserver -w
+  rm -rf "$dst"
+  cp -a "$src" "$dst"
+  WINEPREFIX="$dst" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  WINEPREFIX="$dst" /usr/lib/wine/wine64 reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  WINEPREFIX="$dst" wineserver -w
+}
+
 # ensure_display: use the current display, or start one virtual X server for the whole run
 # (one server, so Wine's processes that outlive a program keep a live display).
 ensure_display() {

@@ -1,0 +1,139 @@
+// Both windows on a display of another scale. scripts/test runs these tests again in prefixes set
+// to 144 and 192 DPI; at 96 they check the same rules at 100 %. The windows are made on a thread
+// aware of the display's scale, as the program's manifest makes its own.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form_repair.h"
+#include "app/form_scanner.h"
+#include "controls/win32/command_factory_win.h"
+#include "platform/dpi.h"
+#include "platform/form_definition.h"
+#include "platform/win32/forms_win.h"
+#include "platform/win32/gdi_surface_win.h"
+#include "platform/win32/late_bound_win.h"
+
+namespace tarnwick {
+namespace {
+
+// Per-monitor awareness for the windows this thread makes while it lives; nothing where the system
+// has no such call (the windows are then laid out at 96).
+class ScaleAwareThread {
+ public:
+  ScaleAwareThread() {
+    typedef HANDLE(WINAPI Set)(HANDLE);
+    static auto* const set = lateBound<Set>(L"user32.dll", "SetThreadDpiAwarenessContext");
+    if (set) previous_ = set(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4)));  // PER_MONITOR_AWARE_V2
+  }
+  ~ScaleAwareThread() {
+    typedef HANDLE(WINAPI Set)(HANDLE);
+    static auto* const set = lateBound<Set>(L"user32.dll", "SetThreadDpiAwarenessContext");
+    if (set && previous_) set(previous_);
+  }
+
+ private:
+  HANDLE previous_ = nullptr;
+};
+
+struct Expected {
+  std::string name;
+  int index;
+  Rect device;  // pixels of the window's client area
+};
+
+void expectedPlaces(const FormControl& container, Point origin, Point deviceOrigin, int dpi,
+                    std::vector<Expected>& out) {
+  for (const FormControl& c : container.children) {
+    if (c.kind == "Timer") continue;
+    const Rect inContainer = placeAtDpi(Rect{c.left, c.top, c.left + c.width, c.top + c.height}, origin, dpi);
+    const Rect device{deviceOrigin.x + inContainer.left, deviceOrigin.y + inContainer.top,
+                      deviceOrigin.x + inContainer.right, deviceOrigin.y + inContainer.bottom};
+    out.push_back({c.name, static_cast<int>(c.properties.readInteger("index", -1)), device});
+    if (!c.children.empty())
+      expectedPlaces(c, Point{origin.x + c.left, origin.y + c.top}, Point{device.left, device.top}, dpi, out);
+  }
+}
+
+class WindowScaleWin : public ::testing::Test {
+ protected:
+  void SetUp() override { forms_->registerControl("Command", commands_); }
+  ScaleAwareThread aware_;
+  Win32CommandFactory commands_;
+  std::unique_ptr<forms::Forms> forms_ = forms::makeWin32Forms();
+};
+
+TEST_F(WindowScaleWin, EveryChildWindowLiesAtItsScaledPlace) {
+  for (const char* definition : {kFormScannerDefinition, kFormRepairDefinition}) {
+    const FormControl root = parseFormDefinition(definition);
+    std::unique_ptr<forms::Window> window = forms_->loadWindow(definition);
+    const int dpi = window->dpi();
+    EXPECT_EQ(dpi, forms_->displayDpi());
+    // The scale the prefix was set to, so a prefix that lost its setting fails here.
+    if (const char* wanted = std::getenv("TARNWICK_TEST_DPI")) EXPECT_EQ(dpi, std::atoi(wanted)) << root.name;
+    window->show();
+    forms_->doEvents();
+    HWND form = dynamic_cast<forms::Win32Node&>(*window).hwnd();
+    RECT client{};
+    GetClientRect(form, &client);
+    EXPECT_EQ(client.right, scaleToDpi(root.width, dpi)) << root.name;
+    EXPECT_EQ(client.bottom, scaleToDpi(root.height, dpi)) << root.name;
+
+    std::vector<Expected> expected;
+    expectedPlaces(root, Point{}, Point{}, dpi, expected);
+    int checked = 0;
+    for (const Expected& e : expected) {
+      forms::Widget& widget = e.index >= 0 ? window->get<forms::Widget>(e.name, e.index) : window->get<forms::Widget>(e.name);
+      HWND hwnd = dynamic_cast<forms::Win32Node&>(widget).hwnd();
+      if (!hwnd) continue;  // drawn by its container, or made when its page is first shown
+      RECT r{};
+      GetWindowRect(hwnd, &r);
+      MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+      EXPECT_EQ((Rect{r.left, r.top, r.right, r.bottom}), e.device) << root.name << "." << e.name << " at " << dpi;
+      // What the window's logic reads back is the place written, whatever the scale.
+      const Rect place = widget.bounds();
+      EXPECT_EQ(place.right - place.left, placeFromDpi(e.device, Point{}, dpi).right - placeFromDpi(e.device, Point{}, dpi).left)
+          << e.name;
+      ++checked;
+    }
+    EXPECT_GT(checked, 15) << root.name;
+    window->close();
+  }
+}
+
+// A label whose caption fits its line at 100 % fits it at every scale in the font made for that
+// scale: fonts do not grow exactly with the scale (hinting rounds each glyph), and a caption that
+// wrapped at 150 % would lose its second line below the label's height.
+TEST_F(WindowScaleWin, ALabelThatFitsItsLineAt100PercentFitsItAtEveryScale) {
+  GdiSurface surface;
+  for (const char* definition : {kFormScannerDefinition, kFormRepairDefinition}) {
+    const FormControl root = parseFormDefinition(definition);
+    struct Walk {
+      GdiSurface& surface;
+      void labels(const FormControl& container, const FontSpec& font, Point origin) {
+        for (const FormControl& c : container.children) {
+          const forms::ControlSpec spec = forms::readControlSpec(c, font);
+          if (c.kind == "Panel") labels(c, spec.font, Point{origin.x + c.left, origin.y + c.top});
+          if (c.kind != "Label" || spec.caption.empty() || spec.caption.find('\n') != std::string::npos) continue;
+          surface.setFont(spec.font);
+          if (surface.measureText(spec.caption).width > c.width) continue;  // wraps by design
+          for (int dpi : {120, 144, 168, 192}) {
+            const Rect at = scaleToDpi(Rect{origin.x + c.left, 0, origin.x + c.left + c.width, 0}, dpi);
+            surface.setFont(fontAtDpi(spec.font, dpi));
+            EXPECT_LE(surface.measureText(spec.caption).width, at.right - at.left)
+                << c.name << " \"" << spec.caption << "\" at " << dpi;
+          }
+        }
+      }
+    } walk{surface};
+    walk.labels(root, forms::readControlSpec(root, FontSpec{}).font, Point{});
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick
