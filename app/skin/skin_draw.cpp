@@ -359,20 +359,22 @@ void strokeLine(Surface& surface, PointF from, PointF to, double width, Color co
   fillShape(surface, capsule(from.x, from.y, to.x, to.y, width), Paint::solid(color, alpha));
 }
 
-void paintTile(Surface& surface, const Rect& rect, const TileLook& look) {
+void paintTile(Surface& surface, const Rect& rect, const TileLook& look, const Scale& scale) {
   double l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
   double middle = t + (b - t) / 2;
-  fillShape(surface, roundedRect(l, t, r, b, look.radius), Paint::vertical(t + 1, look.top, b - 1, look.bottom));
+  const double line = scale.line(1), radius = scale.len(look.radius), innerRadius = std::max(radius - line, 0.0);
+  fillShape(surface, roundedRect(l, t, r, b, radius), Paint::vertical(t + line, look.top, b - line, look.bottom));
   if (look.gloss > 0) {
-    Shape upper = intersection(roundedRect(l + 1, t + 1, r - 1, b - 1, std::max(look.radius - 1, 0.0)),
+    Shape upper = intersection(roundedRect(l + line, t + line, r - line, b - line, innerRadius),
                                roundedRect(l, t, r, std::floor(middle), 0));
-    fillShape(surface, upper, Paint::fade({0, t + 1}, look.gloss, {0, middle}, look.gloss * 0.35, rgb(255, 255, 255)));
+    fillShape(surface, upper,
+              Paint::fade({0, t + line}, look.gloss, {0, middle}, look.gloss * 0.35, rgb(255, 255, 255)));
   }
   // The light line inside the top edge, fading down the sides.
-  Shape inner = intersection(roundedOutline(l + 1, t + 1, r - 1, b - 1, std::max(look.radius - 1, 0.0), 1.0),
+  Shape inner = intersection(roundedOutline(l + line, t + line, r - line, b - line, innerRadius, line),
                              roundedRect(l, t, r, std::floor(middle), 0));
-  fillShape(surface, inner, Paint::fade({0, t + 1}, 0.85, {0, middle}, 0.0, look.highlight));
-  fillShape(surface, roundedOutline(l, t, r, b, look.radius, 1.0), Paint::solid(look.border));
+  fillShape(surface, inner, Paint::fade({0, t + line}, 0.85, {0, middle}, 0.0, look.highlight));
+  fillShape(surface, roundedOutline(l, t, r, b, radius, line), Paint::solid(look.border));
 }
 
 void drawTextLine(Surface& surface, std::string_view utf8, Point at, const FontSpec& font, Color color) {
@@ -382,8 +384,8 @@ void drawTextLine(Surface& surface, std::string_view utf8, Point at, const FontS
 }
 
 void drawTextLine(Surface& surface, std::string_view utf8, Point at, const FontSpec& font, Color color,
-                  Color shadow) {
-  drawTextLine(surface, utf8, {at.x, at.y + 1}, font, shadow);
+                  Color shadow, const Scale& scale) {
+  drawTextLine(surface, utf8, {at.x, at.y + scale.line(1)}, font, shadow);
   drawTextLine(surface, utf8, at, font, color);
 }
 

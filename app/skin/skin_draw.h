@@ -8,14 +8,52 @@
 // what the surface already holds (read back with getPixel). Areas of one colour go out as
 // rectangle fills and only the blended edge pixels one by one, which keeps a full window
 // picture to a few thousand calls on GDI.
+//
+// The helpers work in the surface's own pixels. The pictures are designed in pixels at 96 DPI
+// and map their geometry through a Scale, so a picture at another display scale is painted
+// anew at its real size, its edges anti-aliased against the device pixels.
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/dpi.h"
 #include "platform/surface.h"
 
 namespace tarnwick::skin {
+
+struct PointF {
+  double x = 0;
+  double y = 0;
+};
+
+// A display scale, turning a picture's 96-DPI design into the pixels of a surface at `dpi`.
+// A position on a whole design pixel goes where the toolkit puts the same coordinate
+// (scaleToDpi), so straight edges stay crisp steps and meet the controls placed on them;
+// between two whole pixels it goes in proportion. Lengths (radii, stroke widths, softness)
+// are multiplied by dpi / 96. A line of whole pixels stays a whole number of pixels, as thick
+// on every side, and no thicker than the pixels one design pixel may round to (at 150 % one or
+// two): so where two pictures overlap by a design pixel, as the stacked page selectors do,
+// their borders still make one line. At 96 DPI every mapping returns its argument unchanged,
+// to the last bit, so the pictures there are the ones designed.
+struct Scale {
+  int dpi = kBaseDpi;
+
+  double factor() const { return static_cast<double>(dpi) / kBaseDpi; }
+  int edge(int v) const { return scaleToDpi(v, dpi); }
+  Rect rect(const Rect& r) const { return scaleToDpi(r, dpi); }
+  double at(double v) const {
+    const double whole = std::floor(v);
+    const int low = static_cast<int>(whole);
+    return edge(low) + (v - whole) * (edge(low + 1) - edge(low));
+  }
+  PointF at(double x, double y) const { return {at(x), at(y)}; }
+  double len(double v) const { return v * factor(); }
+  int line(int pixels) const { return std::max(1, pixels * dpi / kBaseDpi); }
+  FontSpec font(const FontSpec& f) const { return fontAtDpi(f, dpi); }
+};
 
 // `from` at t = 0, `to` at t = 1; t is clamped.
 Color mix(Color from, Color to, double t);
@@ -36,11 +74,6 @@ void fillHorizontalGradient(Surface& surface, const Rect& rect, std::span<const 
 
 // Lays `color` at `alpha` (0 .. 1) over what the surface holds at (x, y).
 void blendPixel(Surface& surface, int x, int y, Color color, double alpha);
-
-struct PointF {
-  double x = 0;
-  double y = 0;
-};
 
 // A region as its signed distance: positive inside, negative outside, in pixels. `bounds`
 // holds every pixel the region can touch. `unitSlope`: the distance changes by at most one per
@@ -98,9 +131,9 @@ void dropShadow(Surface& surface, const Shape& shape, double dx, double dy, doub
 // An anti-aliased line with round ends.
 void strokeLine(Surface& surface, PointF from, PointF to, double width, Color color, double alpha = 1.0);
 
-// A rounded bevelled tile: a vertical gradient body, a soft gloss over its upper half, a light
-// inner line along the top and a crisp one-pixel border. Corners outside the radius keep what
-// the surface held.
+// A rounded bevelled tile on `rect` of the surface: a vertical gradient body, a soft gloss over
+// its upper half, a light inner line along the top and a crisp one-pixel border (lines and
+// radius at `scale`). Corners outside the radius keep what the surface held.
 struct TileLook {
   Color top;
   Color bottom;
@@ -109,13 +142,14 @@ struct TileLook {
   double radius = 3.0;
   double gloss = 0.22;  // opacity of the white gloss over the upper half
 };
-void paintTile(Surface& surface, const Rect& rect, const TileLook& look);
+void paintTile(Surface& surface, const Rect& rect, const TileLook& look, const Scale& scale = {});
 
-// One line of text with its top-left corner at `at`, in the font given, optionally over a copy
-// of itself one pixel lower in `shadow` for lift. Text goes through the surface, so it is the
-// real font on GDI and the built-in one elsewhere.
+// One line of text with its top-left corner at `at` of the surface, in the font given (already
+// at the surface's scale), optionally over a copy of itself one pixel lower (at `scale`) in
+// `shadow` for lift. Text goes through the surface, so it is the real font on GDI and the
+// built-in one elsewhere.
 void drawTextLine(Surface& surface, std::string_view utf8, Point at, const FontSpec& font, Color color);
 void drawTextLine(Surface& surface, std::string_view utf8, Point at, const FontSpec& font, Color color,
-                  Color shadow);
+                  Color shadow, const Scale& scale = {});
 
 }  // namespace tarnwick::skin

@@ -9,16 +9,25 @@
 namespace tarnwick::skin {
 namespace {
 
-// The icon is designed on a 64-unit square; Frame turns design units into pixels.
+// The icon is designed on a 64-unit square; Frame turns design units into the surface's
+// pixels.
 struct Frame {
   double left;
   double top;
   double scale;
+  double pixel;  // a 96-DPI pixel in the surface's pixels
   double x(double u) const { return left + u * scale; }
   double y(double v) const { return top + v * scale; }
   double len(double d) const { return d * scale; }
   PointF at(double u, double v) const { return {x(u), y(v)}; }
+  // A rim of `d` design units, but at least `floor` 96-DPI pixels wide.
+  double rim(double d, double floor) const { return std::max(len(d), floor * pixel); }
 };
+
+Frame frameOf(double left, double top, double size, int dpi) {
+  const Scale scale{dpi};
+  return {scale.at(left), scale.at(top), scale.len(size) / 64.0, scale.factor()};
+}
 
 // One registry block: an upright cube seen from above, `(u, v)` the centre of its top face and
 // `a` its edge. The whole outline goes down first in the edge colour, so the seams between the
@@ -118,8 +127,8 @@ Paint acrossStroke(PointF a, PointF b, double width, Color light, Color dark) {
 
 }  // namespace
 
-void paintToolIcon(Surface& s, double left, double top, double size, bool onBanner) {
-  const Frame f{left, top, size / 64.0};
+void paintToolIcon(Surface& s, double left, double top, double size, bool onBanner, int dpi) {
+  const Frame f = frameOf(left, top, size, dpi);
 
   if (onBanner)
     dropShadow(s, ellipse(f.x(32), f.y(60), f.len(27), f.len(3.2)), 0, 0, f.len(3.5), palette::kIconShadow, 0.28);
@@ -131,15 +140,15 @@ void paintToolIcon(Surface& s, double left, double top, double size, bool onBann
   magnifier(s, f, 42, 23, 13, onBanner, true);
 }
 
-void paintMagnifierIcon(Surface& s, double left, double top, double size) {
-  const Frame f{left, top, size / 64.0};
+void paintMagnifierIcon(Surface& s, double left, double top, double size, int dpi) {
+  const Frame f = frameOf(left, top, size, dpi);
   // Solid glass: it must read as glass on the orange of a selected page too.
   magnifier(s, f, 25, 25, 17, false, false);
 }
 
-void paintRestoreIcon(Surface& s, double left, double top, double size) {
-  const Frame f{left, top, size / 64.0};
-  const double rim = std::max(f.len(1.2), 0.8);
+void paintRestoreIcon(Surface& s, double left, double top, double size, int dpi) {
+  const Frame f = frameOf(left, top, size, dpi);
+  const double rim = f.rim(1.2, 0.8);
 
   // The disk: a dark blue body with its corner cut, the steel shutter, the white label.
   const Shape body = intersection(roundedRect(f.x(7), f.y(5), f.x(51), f.y(51), f.len(4.5)),
@@ -169,9 +178,9 @@ void paintRestoreIcon(Surface& s, double left, double top, double size) {
          Paint::linear(f.at(cx - r, cy - r), palette::kCheckLight, f.at(cx + r, cy + r), palette::kCheck));
 }
 
-void paintToolsIcon(Surface& s, double left, double top, double size) {
-  const Frame f{left, top, size / 64.0};
-  const double rim = std::max(f.len(1.2), 0.8);
+void paintToolsIcon(Surface& s, double left, double top, double size, int dpi) {
+  const Frame f = frameOf(left, top, size, dpi);
+  const double rim = f.rim(1.2, 0.8);
 
   // The wrench, from the lower left to the upper right: a ring end, the shaft, an open jaw.
   const PointF foot = f.at(14, 50), neck = f.at(40, 24);
@@ -208,9 +217,9 @@ void paintToolsIcon(Surface& s, double left, double top, double size) {
     strokeLine(s, f.at(41 + offset, 41 - offset), f.at(49 + offset, 49 - offset), f.len(1.4), rgb(255, 230, 190), 0.6);
 }
 
-void paintInfoIcon(Surface& s, double left, double top, double size) {
-  const Frame f{left, top, size / 64.0};
-  const double rim = std::max(f.len(1.2), 0.8);
+void paintInfoIcon(Surface& s, double left, double top, double size, int dpi) {
+  const Frame f = frameOf(left, top, size, dpi);
+  const double rim = f.rim(1.2, 0.8);
   const Shape disc = circle(f.x(32), f.y(32), f.len(27));
 
   dropShadow(s, disc, 0, f.len(1.5), f.len(3), palette::kIconShadow, 0.28);
@@ -226,13 +235,13 @@ void paintInfoIcon(Surface& s, double left, double top, double size) {
   fillShape(s, glyph, Paint::solid(palette::kInfoGlyph));
 }
 
-void paintCheckIcon(Surface& s, double left, double top, double size) {
-  const Frame f{left, top, size / 64.0};
+void paintCheckIcon(Surface& s, double left, double top, double size, int dpi) {
+  const Frame f = frameOf(left, top, size, dpi);
   const PointF a = f.at(10, 33), b = f.at(25, 48), c = f.at(54, 14);
   const double width = f.len(10);
   const Shape tick = unionOf(capsule(a.x, a.y, b.x, b.y, width), capsule(b.x, b.y, c.x, c.y, width));
   dropShadow(s, tick, 0, f.len(2.5), f.len(4), palette::kCheckDark, 0.22);
-  rimmed(s, tick, std::max(f.len(2), 0.5), palette::kCheckDark,
+  rimmed(s, tick, f.rim(2, 0.5), palette::kCheckDark,
          Paint::linear(f.at(20, 14), palette::kCheckLight, f.at(40, 50), palette::kCheck));
 }
 
