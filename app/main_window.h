@@ -14,8 +14,10 @@
 
 namespace tarnwick {
 
-// The main window's pictures, painted once per start.
+// The main window's pictures at a display scale, painted once per start (and again when the
+// window moves to a display of another scale).
 struct MainWindowSkin {
+  int dpi = 0;
   forms::ImagePtr background;
   forms::ImagePtr caption;
   std::array<forms::ImagePtr, 3> minimise;
@@ -26,7 +28,7 @@ struct MainWindowSkin {
   forms::ImagePtr checkMark;
   forms::ImagePtr separator;
 };
-MainWindowSkin paintMainWindowSkin(forms::Forms& toolkit);
+MainWindowSkin paintMainWindowSkin(forms::Forms& toolkit, int dpi);
 
 class MainWindow {
  public:
@@ -52,6 +54,9 @@ class MainWindow {
   void closeRequest();
 
  private:
+  // The pictures at the window's scale, painted anew if they were painted at another.
+  void showSkin();
+
   forms::Forms& toolkit_;
   Ports& ports_;
   Shell& shell_;

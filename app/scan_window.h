@@ -15,13 +15,15 @@
 
 namespace tarnwick {
 
-// The scan window's pictures, painted once per start and shown by every opening.
+// The scan window's pictures at a display scale, painted once per start (and per scale the
+// window is shown at) and shown by every opening.
 struct ScanWindowSkin {
+  int dpi = 0;
   forms::ImagePtr background;
   forms::ImagePtr caption;
   std::array<forms::ImagePtr, 3> exit;  // normal, hover, pressed
 };
-ScanWindowSkin paintScanWindowSkin(forms::Forms& toolkit);
+ScanWindowSkin paintScanWindowSkin(forms::Forms& toolkit, int dpi);
 
 class ScanWindow {
  public:
@@ -41,6 +43,10 @@ class ScanWindow {
   AdLine& adLine() { return *ad_; }
 
  private:
+  void showSkin();
+
+  forms::Forms& toolkit_;
+  ScanWindowSkin skin_;
   std::unique_ptr<forms::Window> window_;
   std::unique_ptr<WindowChrome> chrome_;
   std::unique_ptr<FormRepair> logic_;

@@ -93,6 +93,7 @@ class PumpLog final : public forms::Forms {
   std::unique_ptr<forms::Window> loadWindow(std::string_view definition, forms::Window* owner) override {
     return inner_.loadWindow(definition, owner);
   }
+  int displayDpi() const override { return inner_.displayDpi(); }
   forms::ImagePtr createImage(int width, int height) override { return inner_.createImage(width, height); }
   void setHandPointer(const forms::PointerImage& image) override { inner_.setHandPointer(image); }
   void doEvents() override {
@@ -558,7 +559,7 @@ int wmain(int argc, wchar_t** argv) {
   HWND ownerHwnd = hwndOf(*owner);
   gOwnerProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(ownerHwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ownerProc)));
-  const ScanWindowSkin skin = paintScanWindowSkin(*toolkit);
+  const ScanWindowSkin skin = paintScanWindowSkin(*toolkit, toolkit->displayDpi());
   bool ok = true;
 
   // ---- 1. Whole scans, and the pumps during them ----

@@ -142,6 +142,7 @@ class TeeForms final : public forms::Forms {
   std::unique_ptr<forms::Window> loadWindow(std::string_view definition, forms::Window* owner) override {
     return inner_->loadWindow(definition, owner);
   }
+  int displayDpi() const override { return inner_->displayDpi(); }
   forms::ImagePtr createImage(int width, int height) override {
     auto image = std::make_shared<TeeImage>(inner_->createImage(width, height));
     images_.push_back(image);
@@ -181,12 +182,12 @@ bool timeSkins() {
   std::printf("skin pictures on the Win32 toolkit's images, ms (%d more rounds):\n", kRounds);
   {
     std::unique_ptr<forms::Forms> toolkit = forms::makeWin32Forms();
-    timeSkin("main window (painted at every start)", kRounds, [&] { paintMainWindowSkin(*toolkit); });
-    timeSkin("scan window (painted when it first opens)", kRounds, [&] { paintScanWindowSkin(*toolkit); });
+    timeSkin("main window (painted at every start)", kRounds, [&] { paintMainWindowSkin(*toolkit, toolkit->displayDpi()); });
+    timeSkin("scan window (painted when it first opens)", kRounds, [&] { paintScanWindowSkin(*toolkit, toolkit->displayDpi()); });
   }
   TeeForms tee;
-  paintMainWindowSkin(tee);
-  paintScanWindowSkin(tee);
+  paintMainWindowSkin(tee, tee.displayDpi());
+  paintScanWindowSkin(tee, tee.displayDpi());
   long pixels = 0, differing = 0;
   for (const auto& image : tee.images()) {
     pixels += image->pixels();
@@ -229,7 +230,7 @@ std::array<double, kSteps> timeSteps() {
   std::unique_ptr<Shell> shell = makeWin32Shell();
   std::unique_ptr<HttpClient> http = makeWin32HttpClient(kHttpAgent);
   lap(kToolkit);
-  paintMainWindowSkin(*toolkit);
+  paintMainWindowSkin(*toolkit, toolkit->displayDpi());
   lap(kSkin);
   toolkit->loadWindow(kFormScannerDefinition, nullptr).reset();
   lap(kDefinition);

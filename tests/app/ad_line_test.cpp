@@ -404,7 +404,7 @@ TEST_F(AdLineTest, AnInvalidWebSiteIsIgnored) {
 
 // The scan window as the program opens it: each opening waits, fetches and shows anew.
 TEST_F(AdLineTest, EachOpeningOfTheScanWindowFetchesAgain) {
-  const ScanWindowSkin skin = paintScanWindowSkin(forms);
+  const ScanWindowSkin skin = paintScanWindowSkin(forms, forms.displayDpi());
   for (int opening = 0; opening < 2; ++opening) {
     SCOPED_TRACE(opening);
     http = FakeHttp{};

@@ -37,7 +37,7 @@ class ScanWindowTest : public ::testing::Test {
  protected:
   ScanWindowTest() {
     forms.registerControl("Command", commands);
-    skin = paintScanWindowSkin(forms);
+    skin = paintScanWindowSkin(forms, forms.displayDpi());
   }
 
   // Two broken values and one that is fine.

@@ -419,7 +419,7 @@ TEST_F(AdLineWindowTest, TheScanWindowShowsTheLineFromTheConfiguredSiteAndOnlyIt
   MemoryShell shell;
   shell.handlers.insert("http:");
 
-  const ScanWindowSkin skin = paintScanWindowSkin(*forms_);
+  const ScanWindowSkin skin = paintScanWindowSkin(*forms_, forms_->displayDpi());
   const auto start = Clock::now();
   window_ = forms_->loadWindow(kFormRepairDefinition);
   line_ = std::make_unique<AdLine>(*forms_, *window_, ports, *http, shell);

@@ -149,7 +149,7 @@ TEST_F(Win32ScanWindow, ScansStopsRepairsAndClosesUnderRealInput) {
   toolkit->registerControl("Command", commands);
   std::unique_ptr<forms::Window> owner = toolkit->loadWindow(kOwnerWindow);
   owner->show();
-  const ScanWindowSkin skin = paintScanWindowSkin(*toolkit);
+  const ScanWindowSkin skin = paintScanWindowSkin(*toolkit, toolkit->displayDpi());
   FakeHttp http;  // no network: the advertisement line stays hidden
   MemoryShell shell;
   ScanWindow window(*toolkit, ports, http, shell, owner.get(), skin);

@@ -104,7 +104,7 @@ TEST_F(WindowResources, OpeningAndClosingTheScanWindowLeavesNoObjectsBehind) {
   Ports ports{real.registry, real.files, real.profile, system, real.codePage};
   FakeHttp http;  // no network: the advertisement line stays hidden
   MemoryShell shell;
-  const ScanWindowSkin skin = paintScanWindowSkin(*toolkit_);
+  const ScanWindowSkin skin = paintScanWindowSkin(*toolkit_, toolkit_->displayDpi());
   auto openAndClose = [&] {
     ScanWindow scan(*toolkit_, ports, http, shell, nullptr, skin);
     scan.window().show();
