@@ -121,5 +121,35 @@ TEST_F(MainWindowTest, ASystemCloseDuringAScanIsRefusedAndAfterItEndsTheProgram)
   EXPECT_TRUE(main->window().closed());
 }
 
+// The windows' pictures are painted at the scale the window is laid out at, so the toolkit shows
+// them pixel for pixel: at the display's scale when it opens, the owner's for the scan window, and
+// anew when the window moves to a display of another scale.
+TEST_F(MainWindowTest, PicturesArePaintedAtTheScaleOfTheirWindow) {
+  forms.screenDpi = 144;
+  auto main = open();
+  forms::Window& w = main->window();
+  auto size = [](const forms::ImagePtr& image) { return Point{image->width(), image->height()}; };
+  EXPECT_EQ(w.dpi(), 144);
+  EXPECT_EQ(size(w.background()), (Point{1179, 836}));
+  EXPECT_EQ(size(w.get<forms::Picture>("ImageScanner", 2).image()), (Point{299, 54}));
+  EXPECT_EQ(size(w.get<forms::Picture>("ImageCheck", 3).image()), (Point{24, 24}));
+
+  hw(w).moveToDisplayOf(192);
+  EXPECT_EQ(size(w.background()), (Point{1572, 1114}));
+  EXPECT_EQ(size(w.get<forms::Picture>("ImageExit", 1).image()), (Point{56, 30}));
+  EXPECT_EQ(size(w.get<forms::Picture>("ImageCaption").image()), (Point{1362, 50}));
+
+  forms.scriptSession([&](HeadlessWindow& scan) {
+    EXPECT_EQ(scan.dpi(), 192);
+    EXPECT_EQ(size(scan.background()), (Point{1572, 1114}));
+    scan.moveToDisplayOf(120);
+    EXPECT_EQ(size(scan.background()), (Point{983, 696}));
+    EXPECT_EQ(size(scan.get<forms::Picture>("ImageCaption").image()), (Point{875, 31}));
+    scan.get<forms::Timer>("TimerRunScan").setEnabled(false);
+    scan.close();
+  });
+  ASSERT_TRUE(click(w, "CommandScanNow"));
+}
+
 }  // namespace
 }  // namespace tarnwick
