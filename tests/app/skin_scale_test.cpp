@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,12 +173,32 @@ std::string hex(uint64_t v) {
   return text;
 }
 
+// The 32-bit Windows build does its arithmetic in the x87's wider registers, and a few
+// blended edge pixels come out one step apart from the SSE2 builds (as they always did); its
+// pictures have fingerprints of their own where they differ.
+#if FLT_EVAL_METHOD != 0
+const std::pair<std::string, uint64_t> kWideArithmetic[] = {
+    {"selector settings", 0x9ede13d1c7cdd231ull},
+    {"selector settings selected", 0xac9357d9cdf7b8a8ull},
+    {"program icon 32", 0x5a2a3a36b99d4adeull},
+    {"program icon 48", 0xb3fc83e6c4a64d09ull},
+};
+#else
+const std::pair<std::string, uint64_t> kWideArithmetic[] = {{"", 0}};
+#endif
+
+uint64_t expectedAt96(const std::string& name, uint64_t fingerprint) {
+  for (const auto& [picture, wide] : kWideArithmetic)
+    if (picture == name) return wide;
+  return fingerprint;
+}
+
 TEST(SkinAtBaseDpi, EveryPictureIsPixelForPixelTheOneTheReadmeShows) {
   for (const Picture& p : pictures()) {
     SCOPED_TRACE(p.name);
     TextLoggingSurface s;
     p.paint(s, 96);
-    EXPECT_EQ(hex(fingerprintOf(s)), hex(p.at96));
+    EXPECT_EQ(hex(fingerprintOf(s)), hex(expectedAt96(p.name, p.at96)));
   }
   // The program icon draws the same tool icon the banner does.
   const struct {
@@ -187,7 +209,7 @@ TEST(SkinAtBaseDpi, EveryPictureIsPixelForPixelTheOneTheReadmeShows) {
     SCOPED_TRACE(icon.size);
     TextLoggingSurface s;
     skin::paintProgramIcon(s, icon.size, rgb(90, 120, 150));
-    EXPECT_EQ(hex(fingerprintOf(s)), hex(icon.fingerprint));
+    EXPECT_EQ(hex(fingerprintOf(s)), hex(expectedAt96("program icon " + std::to_string(icon.size), icon.fingerprint)));
   }
 }
 
@@ -410,6 +432,33 @@ TEST(SkinAtScale, TextsInPicturesAreRealTextAtTheScaledSize) {
   // The product name over its shadow and the slogan in both windows' banners, the eight
   // selectors' names over their shadows and the heading, at every scale.
   EXPECT_EQ(texts, (2 * 3 + 8 * 2 + 1) * 5);
+}
+
+TEST(ProgramIconAtScale, CarriesTheSizesWindowsAsksForAtEveryScale) {
+  // The small icon is 16 and the large one 32 at 96 DPI; the system asks for them scaled.
+  const std::vector<int> sizes(std::begin(skin::kProgramIconSizes), std::end(skin::kProgramIconSizes));
+  for (int dpi : {96, 120, 144, 168, 192})
+    for (int size : {16, 32}) {
+      SCOPED_TRACE(std::to_string(size) + " at " + std::to_string(dpi));
+      EXPECT_NE(std::find(sizes.begin(), sizes.end(), scaleToDpi(size, dpi)), sizes.end());
+    }
+  // Each size is drawn at its size: the 64-pixel icon is not the 32-pixel one doubled, and
+  // its opaque area is about four times as large.
+  RasterSurface scratch;
+  const std::vector<uint32_t> small = skin::programIconArgb(scratch, 32), large = skin::programIconArgb(scratch, 64);
+  int uneven = 0;
+  for (int y = 0; y < 64; y += 2)
+    for (int x = 0; x < 64; x += 2) {
+      const uint32_t c = large[y * 64 + x];
+      uneven += large[y * 64 + x + 1] != c || large[(y + 1) * 64 + x] != c || large[(y + 1) * 64 + x + 1] != c;
+    }
+  EXPECT_GT(uneven, 100);
+  auto coverage = [](const std::vector<uint32_t>& argb) {
+    double sum = 0;
+    for (uint32_t p : argb) sum += (p >> 24) / 255.0;
+    return sum;
+  };
+  EXPECT_NEAR(coverage(large) / coverage(small), 4.0, 0.2);
 }
 
 }  // namespace

@@ -575,9 +575,9 @@ TEST(IcoFile, DirectoryAndImagesReadBack) {
   ASSERT_GE(ico.size(), 6u);
   EXPECT_EQ(u16(ico, 0), 0u);  // reserved
   EXPECT_EQ(u16(ico, 2), 1u);  // icon
-  ASSERT_EQ(u16(ico, 4), 3u);
+  ASSERT_EQ(u16(ico, 4), images.size());
 
-  size_t expectedOffset = 6 + 3 * 16;
+  size_t expectedOffset = 6 + images.size() * 16;
   for (size_t i = 0; i < images.size(); ++i) {
     const int n = images[i].size;
     SCOPED_TRACE(n);
