@@ -281,6 +281,16 @@ TEST(SkinPictures, PaintEveryPixelTheSameWayEachTime) {
       {"exit hover", [](Surface& s) { skin::paintImageButton(s, ImageButtonKind::Exit, ImageButtonState::Hover); }},
       {"minimise pressed",
        [](Surface& s) { skin::paintImageButton(s, ImageButtonKind::Minimise, ImageButtonState::Pressed); }},
+      // At scales where design pixels round to one device pixel or two.
+      {"background at 144", [](Surface& s) { skin::paintScanWindowBackground(s, 144); }},
+      {"main background at 120", [](Surface& s) { skin::paintMainWindowBackground(s, 120); }},
+      {"caption strip at 168", [](Surface& s) { skin::paintCaptionStrip(s, 700, 168); }},
+      {"settings selector, selected, at 144", [](Surface& s) { skin::paintPageSelector(s, skin::Page::Settings, true, 144); }},
+      {"scan heading at 120", [](Surface& s) { skin::paintScanHeading(s, 120); }},
+      {"check mark at 168", [](Surface& s) { skin::paintCheckMark(s, 168); }},
+      {"separator at 144", [](Surface& s) { skin::paintSeparatorLine(s, 144); }},
+      {"exit pressed at 144",
+       [](Surface& s) { skin::paintImageButton(s, ImageButtonKind::Exit, ImageButtonState::Pressed, 144); }},
   };
   for (const Picture& p : pictures) {
     SCOPED_TRACE(p.name);
