@@ -18,6 +18,7 @@
 #include "app/skin/program_icon.h"
 #include "app/skin/skin_art.h"
 #include "platform/memory/raster_surface.h"
+#include "support/raster_wrapper.h"
 
 namespace tarnwick {
 namespace {
@@ -30,10 +31,9 @@ using skin::Page;
 // on GDI the text is the real font, which the raster surface's pixels do not show. Asked to,
 // it measures text as a real font does, in proportion to the font's size (the built-in font's
 // metrics at 9 points), so that text placed by its extent can be compared across scales.
-class TextLoggingSurface final : public Surface {
+class TextLoggingSurface final : public testing::RasterWrapper {
  public:
   explicit TextLoggingSurface(bool proportionalMetrics = false) : proportional_(proportionalMetrics) {}
-
   struct TextCall {
     std::string text;
     FontSpec font;
@@ -42,18 +42,6 @@ class TextLoggingSurface final : public Surface {
     Color color;
   };
 
-  int width() const override { return inner.width(); }
-  int height() const override { return inner.height(); }
-  void resize(int width, int height) override { inner.resize(width, height); }
-  void clear(Color color) override { inner.clear(color); }
-  void fillRect(const Rect& rect, Color color) override { inner.fillRect(rect, color); }
-  void frameRect(const Rect& rect, Color color) override { inner.frameRect(rect, color); }
-  void drawLine(int x1, int y1, int x2, int y2, Color color) override { inner.drawLine(x1, y1, x2, y2, color); }
-  void setPixel(int x, int y, Color color) override { inner.setPixel(x, y, color); }
-  int64_t getPixel(int x, int y) const override { return inner.getPixel(x, y); }
-  void drawFocusRect(const Rect& rect) override { inner.drawFocusRect(rect); }
-  void setFont(const FontSpec& font) override { inner.setFont(font); }
-  const FontSpec& font() const override { return inner.font(); }
   TextExtent measureText(std::string_view utf8) override {
     const TextExtent e = inner.measureText(utf8);
     if (!proportional_) return e;
@@ -65,7 +53,6 @@ class TextLoggingSurface final : public Surface {
     inner.drawText(utf8, rect, format, color);
   }
 
-  RasterSurface inner;
   std::vector<TextCall> texts;
 
  private:

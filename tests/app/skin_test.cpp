@@ -17,6 +17,7 @@
 #include "app/skin/program_icon.h"
 #include "app/skin/skin_art.h"
 #include "platform/memory/raster_surface.h"
+#include "support/raster_wrapper.h"
 
 namespace tarnwick {
 namespace {
@@ -234,30 +235,13 @@ TEST(SkinPictures, MinimiseButtonsShowAWhiteBarOnBlueTones) {
 // A raster surface whose resize leaves a colour of our choosing, as a surface that does not
 // clear its new image would: a picture that leaves a pixel unpainted, or blends onto ground
 // it did not lay, comes out differently on two of them.
-class PrefilledSurface final : public Surface {
+class PrefilledSurface final : public testing::RasterWrapper {
  public:
   explicit PrefilledSurface(Color ground) : ground_(ground) {}
-  int width() const override { return inner.width(); }
-  int height() const override { return inner.height(); }
   void resize(int width, int height) override {
     inner.resize(width, height);
     inner.clear(ground_);
   }
-  void clear(Color color) override { inner.clear(color); }
-  void fillRect(const Rect& rect, Color color) override { inner.fillRect(rect, color); }
-  void frameRect(const Rect& rect, Color color) override { inner.frameRect(rect, color); }
-  void drawLine(int x1, int y1, int x2, int y2, Color color) override { inner.drawLine(x1, y1, x2, y2, color); }
-  void setPixel(int x, int y, Color color) override { inner.setPixel(x, y, color); }
-  int64_t getPixel(int x, int y) const override { return inner.getPixel(x, y); }
-  void drawFocusRect(const Rect& rect) override { inner.drawFocusRect(rect); }
-  void setFont(const FontSpec& font) override { inner.setFont(font); }
-  const FontSpec& font() const override { return inner.font(); }
-  TextExtent measureText(std::string_view utf8) override { return inner.measureText(utf8); }
-  void drawText(std::string_view utf8, const Rect& rect, unsigned format, Color color) override {
-    inner.drawText(utf8, rect, format, color);
-  }
-
-  RasterSurface inner;
 
  private:
   Color ground_;
