@@ -1,5 +1,5 @@
 // Writes the program's icon file: the tool icon of the skin, drawn by the same code that
-// paints it in the windows, at 16, 32 and 48 pixels with alpha. The resource compiler can only
+// paints it in the windows, at each of kProgramIconSizes with alpha. The resource compiler can only
 // embed a file into the executable, so app/resources/tarnwick.ico is this tool's output,
 // generated and committed; after a change to the icon's drawing, make it anew:
 //

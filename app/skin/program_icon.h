@@ -11,9 +11,11 @@
 
 namespace tarnwick::skin {
 
-// The sizes the program and its .ico file carry: small (caption, taskbar), large (Alt+Tab,
-// desktop) and extra large.
-constexpr int kProgramIconSizes[] = {16, 32, 48};
+// The sizes the program and its .ico file carry: the small icon (caption, taskbar) and the
+// large one (Alt+Tab, desktop) at every display scale from 100 % to 200 % in steps of 25 %,
+// 16 .. 32 and 32 .. 64 pixels. Each is painted at its own size, so the system finds the one
+// it wants and never shrinks a larger one.
+constexpr int kProgramIconSizes[] = {16, 20, 24, 28, 32, 40, 48, 56, 64};
 
 // The icon, `size` x `size`, on `ground`.
 void paintProgramIcon(Surface& surface, int size, Color ground);

@@ -246,13 +246,15 @@ void paintScanHeading(Surface& s, int dpi) {
 }
 
 void paintCheckMark(Surface& s, int dpi) {
-  s.resize(scaleToDpi(kCheckMarkSize, dpi), scaleToDpi(kCheckMarkSize, dpi));
+  const Scale sc{dpi};
+  s.resize(sc.edge(kCheckMarkSize), sc.edge(kCheckMarkSize));
   s.clear(palette::kContent);
   paintCheckIcon(s, 0, 0, kCheckMarkSize, dpi);
 }
 
 void paintSeparatorLine(Surface& s, int dpi) {
-  s.resize(scaleToDpi(kSeparatorWidth, dpi), scaleToDpi(kSeparatorHeight, dpi));
+  const Scale sc{dpi};
+  s.resize(sc.edge(kSeparatorWidth), sc.edge(kSeparatorHeight));
   const GradientStop line[] = {
       {0.0, palette::kContent}, {0.2, palette::kSeparator}, {0.8, palette::kSeparator}, {1.0, palette::kContent}};
   fillHorizontalGradient(s, {0, 0, s.width(), s.height()}, line);

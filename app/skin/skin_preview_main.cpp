@@ -4,10 +4,14 @@
 // the room the pictures leave for each control can be judged by eye; below it the window's
 // smaller pictures alone, at full size and enlarged.
 //
-//   tarnwick-skin-preview.exe scan|main OUT.png
+// With --dpi the sheet is painted at that display scale, as the windows would be there: the
+// pictures at their scaled size, the stand-ins at scaled places and fonts (96 by default).
+//
+//   tarnwick-skin-preview.exe [--dpi N] scan|main OUT.png
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "controls/command.h"
 #include "controls/win32/button_window_win.h"
 #include "platform/memory/memory_button_host.h"
+#include "platform/dpi.h"
 #include "platform/memory/png_writer.h"
 #include "platform/win32/gdi_surface_win.h"
 #include "platform/win32/wide_win.h"
@@ -40,13 +45,22 @@ const FontSpec kCountFont{"Verdana", 14.25, true, false};
 const FontSpec kNoteFont{"Tahoma", 8.0, false, false};
 const FontSpec kScanNowFont{"Verdana", 9.0, false, false};
 
+// The display scale of the sheet. Every place below is in 96-DPI pixels and goes through px.
+int dpi = kBaseDpi;
+int px(int v) { return scaleToDpi(v, dpi); }
+
 void text(GdiSurface& sheet, int x, int y, const std::string& s, const FontSpec& font, Color color) {
-  sheet.setFont(font);
+  sheet.setFont(fontAtDpi(font, dpi));
   TextExtent e = sheet.measureText(s);
-  sheet.drawText(s, {x, y, x + e.width + 2, y + e.height + 2}, kTextSingleLine, color);
+  sheet.drawText(s, {px(x), px(y), px(x) + e.width + 2, px(y) + e.height + 2}, kTextSingleLine, color);
 }
 
-void place(GdiSurface& sheet, const GdiSurface& picture, int x, int y) { picture.copyTo(sheet.dc(), x, y); }
+void place(GdiSurface& sheet, const GdiSurface& picture, int x, int y) { picture.copyTo(sheet.dc(), px(x), px(y)); }
+
+void zoomed(GdiSurface& sheet, const GdiSurface& picture, int x, int y, int zoom) {
+  StretchBlt(sheet.dc(), px(x), px(y), picture.width() * zoom, picture.height() * zoom, picture.dc(), 0, 0,
+             picture.width(), picture.height(), SRCCOPY);
+}
 
 // A command button as the window shows it: the real control painted on its own surface.
 void button(GdiSurface& sheet, int x, int y, int w, int h, const char* caption, bool enabled,
@@ -61,31 +75,32 @@ void button(GdiSurface& sheet, int x, int y, int w, int h, const char* caption, 
   bag.set("ColorScheme", int64_t{1});
   bag.set("BackColor", int64_t{rgb(255, 255, 255)});
   bag.set("Caption", std::string(caption));
-  bag.set("Font", font);
+  bag.set("Font", fontAtDpi(font, dpi));
   command.load(bag);
-  host.area = {0, 0, static_cast<double>(w), static_cast<double>(h)};
-  command.resize(w, h);
+  const int width = px(x + w) - px(x), height = px(y + h) - px(y);
+  host.area = {0, 0, static_cast<double>(width), static_cast<double>(height)};
+  command.resize(width, height);
   if (!enabled) command.setEnabled(false);
   place(sheet, surface, x, y);
 }
 
 // A plain list box: the system's thin border around white, rows in the window's font.
 void listBox(GdiSurface& sheet, int x, int y, int w, int h, const std::vector<std::string>& rows) {
-  sheet.fillRect({x, y, x + w, y + h}, rgb(255, 255, 255));
-  sheet.frameRect({x, y, x + w, y + h}, rgb(130, 135, 144));
+  sheet.fillRect({px(x), px(y), px(x + w), px(y + h)}, rgb(255, 255, 255));
+  sheet.frameRect({px(x), px(y), px(x + w), px(y + h)}, rgb(130, 135, 144));
   int top = y + 2;
   for (const std::string& row : rows) {
-    sheet.setFont(kWindowFont);
-    sheet.drawText(row, {x + 3, top, x + w - 2, top + 12}, kTextSingleLine, rgb(0, 0, 0));
+    sheet.setFont(fontAtDpi(kWindowFont, dpi));
+    sheet.drawText(row, {px(x + 3), px(top), px(x + w - 2), px(top + 12)}, kTextSingleLine, rgb(0, 0, 0));
     top += 12;
   }
 }
 
 void scanWindow(GdiSurface& sheet, int ox, int oy) {
   GdiSurface background, strip, exit;
-  skin::paintScanWindowBackground(background);
-  skin::paintCaptionStrip(strip, 700);
-  skin::paintImageButton(exit, skin::ImageButtonKind::Exit, skin::ImageButtonState::Normal);
+  skin::paintScanWindowBackground(background, dpi);
+  skin::paintCaptionStrip(strip, 700, dpi);
+  skin::paintImageButton(exit, skin::ImageButtonKind::Exit, skin::ImageButtonState::Normal, dpi);
   place(sheet, background, ox, oy);
   place(sheet, strip, ox + 32, oy);
   place(sheet, exit, ox + 752, oy + skin::kImageButtonTop);
@@ -129,9 +144,9 @@ void scanWindow(GdiSurface& sheet, int ox, int oy) {
 
 void parts(GdiSurface& sheet, int ox, int oy) {
   // A light ground like the banner's, so the buttons' rounded corners blend in as they do there.
-  sheet.fillRect({ox - 8, oy - 8, ox + skin::kScanWindowWidth + 8, oy + 160}, rgb(255, 255, 255));
+  sheet.fillRect({px(ox - 8), px(oy - 8), px(ox + skin::kScanWindowWidth + 8), px(oy + 160)}, rgb(255, 255, 255));
   GdiSurface strip;
-  skin::paintCaptionStrip(strip, 700);
+  skin::paintCaptionStrip(strip, 700, dpi);
   text(sheet, ox, oy, "caption strip 700 x 25 (main window 681 x 25)", kNoteFont, kNote);
   place(sheet, strip, ox, oy + 16);
 
@@ -141,12 +156,11 @@ void parts(GdiSurface& sheet, int ox, int oy) {
   for (int k = 0; k < 2; ++k) {
     for (int i = 0; i < 3; ++i) {
       GdiSurface picture;
-      skin::paintImageButton(picture, kinds[k], static_cast<skin::ImageButtonState>(i));
+      skin::paintImageButton(picture, kinds[k], static_cast<skin::ImageButtonState>(i), dpi);
       int x = ox + (k * 3 + i) * 128;
       text(sheet, x, y, std::string(k == 0 ? "exit " : "minimise ") + states[i], kNoteFont, kNote);
       place(sheet, picture, x, y + 16);
-      StretchBlt(sheet.dc(), x, y + 36, picture.width() * kZoom, picture.height() * kZoom, picture.dc(), 0, 0,
-                 picture.width(), picture.height(), SRCCOPY);
+      zoomed(sheet, picture, x, y + 36, kZoom);
     }
   }
 }
@@ -155,7 +169,7 @@ void parts(GdiSurface& sheet, int ox, int oy) {
 // hot spot at (x, y).
 void cursor(GdiSurface& sheet, int x, int y, int zoom = 1) {
   const skin::CursorMasks hand = skin::handCursorMasks();
-  const int left = x - hand.hotSpot.x * zoom, top = y - hand.hotSpot.y * zoom;
+  const int left = px(x) - hand.hotSpot.x * zoom, top = px(y) - hand.hotSpot.y * zoom;
   for (int cy = 0; cy < skin::CursorMasks::kSize; ++cy)
     for (int cx = 0; cx < skin::CursorMasks::kSize; ++cx) {
       Rect r{left + cx * zoom, top + cy * zoom, left + (cx + 1) * zoom, top + (cy + 1) * zoom};
@@ -170,7 +184,8 @@ void cursor(GdiSurface& sheet, int x, int y, int zoom = 1) {
     }
 }
 
-// The program icon as Windows composes it: its straight-alpha pixels laid over the sheet.
+// The program icon as Windows composes it: its straight-alpha pixels laid over the sheet, at
+// (x, y) of the sheet's own pixels.
 void icon(GdiSurface& sheet, int x, int y, int size, int zoom = 1) {
   GdiSurface scratch;
   const std::vector<uint32_t> argb = skin::programIconArgb(scratch, size);
@@ -184,17 +199,12 @@ void icon(GdiSurface& sheet, int x, int y, int size, int zoom = 1) {
     }
 }
 
-void zoomed(GdiSurface& sheet, const GdiSurface& picture, int x, int y, int zoom) {
-  StretchBlt(sheet.dc(), x, y, picture.width() * zoom, picture.height() * zoom, picture.dc(), 0, 0, picture.width(),
-             picture.height(), SRCCOPY);
-}
-
 void mainWindow(GdiSurface& sheet, int ox, int oy) {
   GdiSurface background, strip, minimise, exit;
-  skin::paintMainWindowBackground(background);
-  skin::paintCaptionStrip(strip, skin::kMainCaptionWidth);
-  skin::paintImageButton(minimise, skin::ImageButtonKind::Minimise, skin::ImageButtonState::Normal);
-  skin::paintImageButton(exit, skin::ImageButtonKind::Exit, skin::ImageButtonState::Normal);
+  skin::paintMainWindowBackground(background, dpi);
+  skin::paintCaptionStrip(strip, skin::kMainCaptionWidth, dpi);
+  skin::paintImageButton(minimise, skin::ImageButtonKind::Minimise, skin::ImageButtonState::Normal, dpi);
+  skin::paintImageButton(exit, skin::ImageButtonKind::Exit, skin::ImageButtonState::Normal, dpi);
   place(sheet, background, ox, oy);
   place(sheet, strip, ox + 32, oy);
   place(sheet, minimise, ox + 720, oy + skin::kImageButtonTop);
@@ -209,20 +219,21 @@ void mainWindow(GdiSurface& sheet, int ox, int oy) {
   const skin::Page pages[] = {skin::Page::Scan, skin::Page::Restore, skin::Page::Settings, skin::Page::Records};
   for (int i = 0; i < 4; ++i) {
     GdiSurface selector;
-    skin::paintPageSelector(selector, pages[i], i == 0);
+    skin::paintPageSelector(selector, pages[i], i == 0, dpi);
     place(sheet, selector, ox + skin::kSelectorLeft, oy + skin::kSelectorTops[i]);
   }
 
   // The scan page: its panel in the system's window colour, the heading, the fourteen
   // categories with their check marks, the separator and "立刻扫描".
-  const int px = ox + 216, py = oy + 144;
+  const int pageX = ox + 216, pageY = oy + 144;
   const DWORD window = GetSysColor(COLOR_WINDOW);
-  sheet.fillRect({px, py, px + 553, py + 377}, rgb(GetRValue(window), GetGValue(window), GetBValue(window)));
+  sheet.fillRect({px(pageX), px(pageY), px(pageX + 553), px(pageY + 377)},
+                 rgb(GetRValue(window), GetGValue(window), GetBValue(window)));
   GdiSurface heading, check, separator;
-  skin::paintScanHeading(heading);
-  skin::paintCheckMark(check);
-  skin::paintSeparatorLine(separator);
-  place(sheet, heading, px + 16, py + 32);
+  skin::paintScanHeading(heading, dpi);
+  skin::paintCheckMark(check, dpi);
+  skin::paintSeparatorLine(separator, dpi);
+  place(sheet, heading, pageX + 16, pageY + 32);
   const char* const items[2][7] = {
       {"Activex控件,桌面应用程序集成、组件对象模型入口", "失效的共享程序信息", "无效的系统开机自启动项目",
        "无效的系统软件设备文件", "无效的应用程序路径信息", "失效的文件关联信息", "错误的声音和应用程序事件"},
@@ -233,13 +244,14 @@ void mainWindow(GdiSurface& sheet, int ox, int oy) {
   for (int column = 0; column < 2; ++column)
     for (int row = 0; row < 7; ++row) {
       const int labelLeft = column == 0 ? 64 : 280, top = labelTops[row];
-      place(sheet, check, px + labelLeft - 24, py + (row == 0 ? 96 : top));
-      sheet.setFont(kWindowFont);
-      const Rect label{px + labelLeft, py + top, px + labelLeft + 161, py + top + (row == 0 ? 25 : 17)};
+      place(sheet, check, pageX + labelLeft - 24, pageY + (row == 0 ? 96 : top));
+      sheet.setFont(fontAtDpi(kWindowFont, dpi));
+      const Rect label{px(pageX + labelLeft), px(pageY + top), px(pageX + labelLeft + 161),
+                       px(pageY + top + (row == 0 ? 25 : 17))};
       sheet.drawText(items[column][row], label, kTextWordBreak, darkGrey);
     }
-  place(sheet, separator, px + 248, py + 272);
-  button(sheet, px + 344, py + 304, 137, 41, "立刻扫描", true, kScanNowFont);
+  place(sheet, separator, pageX + 248, pageY + 272);
+  button(sheet, pageX + 344, pageY + 304, 137, 41, "立刻扫描", true, kScanNowFont);
 
   text(sheet, ox + 32, oy + 536, "http://www.tarnwick.example/", kWindowFont, grey);
   text(sheet, ox + 224, oy + 536, "广告文字在这一行显示", kWindowFont, orange);
@@ -249,7 +261,8 @@ void mainWindow(GdiSurface& sheet, int ox, int oy) {
 }
 
 void mainParts(GdiSurface& sheet, int ox, int oy) {
-  sheet.fillRect({ox - 8, oy - 8, ox + skin::kMainWindowWidth + 8, oy + kMainPartsHeight - 8}, rgb(255, 255, 255));
+  sheet.fillRect({px(ox - 8), px(oy - 8), px(ox + skin::kMainWindowWidth + 8), px(oy + kMainPartsHeight - 8)},
+                 rgb(255, 255, 255));
 
   // The selectors: normal and selected side by side, over the column's colour as in the window.
   text(sheet, ox, oy, "page selectors 199 x 36: normal, selected", kNoteFont, kNote);
@@ -257,15 +270,15 @@ void mainParts(GdiSurface& sheet, int ox, int oy) {
   for (int i = 0; i < 4; ++i)
     for (int selected = 0; selected < 2; ++selected) {
       GdiSurface selector;
-      skin::paintPageSelector(selector, pages[i], selected == 1);
+      skin::paintPageSelector(selector, pages[i], selected == 1, dpi);
       place(sheet, selector, ox + selected * 207, oy + 16 + i * 44);
     }
 
   const int rx = ox + 430;
   GdiSurface heading, check, separator;
-  skin::paintScanHeading(heading);
-  skin::paintCheckMark(check);
-  skin::paintSeparatorLine(separator);
+  skin::paintScanHeading(heading, dpi);
+  skin::paintCheckMark(check, dpi);
+  skin::paintSeparatorLine(separator, dpi);
   text(sheet, rx, oy, "scan page heading 269 x 38", kNoteFont, kNote);
   place(sheet, heading, rx, oy + 16);
   text(sheet, rx, oy + 62, "check mark 16 x 16, separator 267 x 1", kNoteFont, kNote);
@@ -273,16 +286,23 @@ void mainParts(GdiSurface& sheet, int ox, int oy) {
   zoomed(sheet, check, rx + 24, oy + 80, 4);
   place(sheet, separator, rx + 96, oy + 96);
   zoomed(sheet, separator, rx + 96, oy + 104, 1);
-  StretchBlt(sheet.dc(), rx + 96, oy + 110, separator.width(), 6, separator.dc(), 0, 0, separator.width(), 1, SRCCOPY);
+  StretchBlt(sheet.dc(), px(rx + 96), px(oy + 110), separator.width(), px(6), separator.dc(), 0, 0,
+             separator.width(), separator.height(), SRCCOPY);
 
-  text(sheet, rx, oy + 140, "program icon 16, 32, 48 with alpha, hand pointer", kNoteFont, kNote);
+  // The program icon at the sizes the system asks for at this scale: small, large and the
+  // shell's 48 (drawn at any size; the .ico file carries those up to 200 %).
+  const int sizes[] = {px(16), px(32), px(48)};
+  text(sheet, rx, oy + 140,
+       "program icon " + std::to_string(sizes[0]) + ", " + std::to_string(sizes[1]) + ", " +
+           std::to_string(sizes[2]) + " with alpha, hand pointer",
+       kNoteFont, kNote);
   const int iy = oy + 160;
-  sheet.fillRect({rx + 168, iy - 4, rx + 356, iy + 72}, kSheet);
+  sheet.fillRect({px(rx + 168), px(iy - 4), px(rx + 356), px(iy + 72)}, kSheet);
   for (int ground = 0; ground < 2; ++ground) {
-    int x = rx + ground * 176;
-    for (int size : skin::kProgramIconSizes) {
-      icon(sheet, x, iy + 56 - size, size);
-      x += size + 8;
+    int x = px(rx + ground * 176);
+    for (int size : sizes) {
+      icon(sheet, x, px(iy + 56) - size, size);
+      x += size + px(8);
     }
   }
   cursor(sheet, rx + 136, iy + 16);
@@ -308,26 +328,31 @@ std::vector<uint32_t> pixelsOf(const GdiSurface& sheet) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const std::string which = argc == 3 ? fromWide(argv[1]) : "";
-  if (which != "scan" && which != "main") {
-    std::fprintf(stderr, "usage: tarnwick-skin-preview scan|main OUT.png\n");
+  int first = 1;
+  if (argc == 5 && fromWide(argv[1]) == "--dpi") {
+    dpi = std::atoi(fromWide(argv[2]).c_str());
+    first = 3;
+  }
+  const std::string which = argc == first + 2 ? fromWide(argv[first]) : "";
+  if ((which != "scan" && which != "main") || dpi < kBaseDpi || dpi > 4 * kBaseDpi) {
+    std::fprintf(stderr, "usage: tarnwick-skin-preview [--dpi 96..384] scan|main OUT.png\n");
     return 2;
   }
   GdiSurface sheet;
   if (which == "scan") {
-    sheet.resize(skin::kScanWindowWidth + 2 * kMargin, kPartsTop + 168);
+    sheet.resize(px(skin::kScanWindowWidth + 2 * kMargin), px(kPartsTop + 168));
     sheet.clear(kSheet);
     scanWindow(sheet, kMargin, kMargin);
     parts(sheet, kMargin, kPartsTop);
   } else {
-    sheet.resize(skin::kMainWindowWidth + 2 * kMargin, kPartsTop + kMainPartsHeight);
+    sheet.resize(px(skin::kMainWindowWidth + 2 * kMargin), px(kPartsTop + kMainPartsHeight));
     sheet.clear(kSheet);
     mainWindow(sheet, kMargin, kMargin);
     mainParts(sheet, kMargin, kPartsTop);
   }
 
   std::vector<uint32_t> pixels = pixelsOf(sheet);
-  std::string out = fromWide(argv[2]);
+  std::string out = fromWide(argv[first + 1]);
   if (pixels.empty() || !writePngFile(out, sheet.width(), sheet.height(), pixels)) {
     std::fprintf(stderr, "cannot write %s\n", out.c_str());
     return 1;

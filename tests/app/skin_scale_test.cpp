@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "app/skin/program_icon.h"
 #include "app/skin/skin_art.h"
 #include "platform/memory/raster_surface.h"
+#include "support/raster_wrapper.h"
 
 namespace tarnwick {
 namespace {
@@ -28,10 +31,9 @@ using skin::Page;
 // on GDI the text is the real font, which the raster surface's pixels do not show. Asked to,
 // it measures text as a real font does, in proportion to the font's size (the built-in font's
 // metrics at 9 points), so that text placed by its extent can be compared across scales.
-class TextLoggingSurface final : public Surface {
+class TextLoggingSurface final : public testing::RasterWrapper {
  public:
   explicit TextLoggingSurface(bool proportionalMetrics = false) : proportional_(proportionalMetrics) {}
-
   struct TextCall {
     std::string text;
     FontSpec font;
@@ -40,18 +42,6 @@ class TextLoggingSurface final : public Surface {
     Color color;
   };
 
-  int width() const override { return inner.width(); }
-  int height() const override { return inner.height(); }
-  void resize(int width, int height) override { inner.resize(width, height); }
-  void clear(Color color) override { inner.clear(color); }
-  void fillRect(const Rect& rect, Color color) override { inner.fillRect(rect, color); }
-  void frameRect(const Rect& rect, Color color) override { inner.frameRect(rect, color); }
-  void drawLine(int x1, int y1, int x2, int y2, Color color) override { inner.drawLine(x1, y1, x2, y2, color); }
-  void setPixel(int x, int y, Color color) override { inner.setPixel(x, y, color); }
-  int64_t getPixel(int x, int y) const override { return inner.getPixel(x, y); }
-  void drawFocusRect(const Rect& rect) override { inner.drawFocusRect(rect); }
-  void setFont(const FontSpec& font) override { inner.setFont(font); }
-  const FontSpec& font() const override { return inner.font(); }
   TextExtent measureText(std::string_view utf8) override {
     const TextExtent e = inner.measureText(utf8);
     if (!proportional_) return e;
@@ -63,7 +53,6 @@ class TextLoggingSurface final : public Surface {
     inner.drawText(utf8, rect, format, color);
   }
 
-  RasterSurface inner;
   std::vector<TextCall> texts;
 
  private:
@@ -171,12 +160,32 @@ std::string hex(uint64_t v) {
   return text;
 }
 
+// The 32-bit Windows build does its arithmetic in the x87's wider registers, and a few
+// blended edge pixels come out one step apart from the SSE2 builds (as they always did); its
+// pictures have fingerprints of their own where they differ.
+#if FLT_EVAL_METHOD != 0
+const std::pair<std::string, uint64_t> kWideArithmetic[] = {
+    {"selector settings", 0x9ede13d1c7cdd231ull},
+    {"selector settings selected", 0xac9357d9cdf7b8a8ull},
+    {"program icon 32", 0x5a2a3a36b99d4adeull},
+    {"program icon 48", 0xb3fc83e6c4a64d09ull},
+};
+#else
+const std::pair<std::string, uint64_t> kWideArithmetic[] = {{"", 0}};
+#endif
+
+uint64_t expectedAt96(const std::string& name, uint64_t fingerprint) {
+  for (const auto& [picture, wide] : kWideArithmetic)
+    if (picture == name) return wide;
+  return fingerprint;
+}
+
 TEST(SkinAtBaseDpi, EveryPictureIsPixelForPixelTheOneTheReadmeShows) {
   for (const Picture& p : pictures()) {
     SCOPED_TRACE(p.name);
     TextLoggingSurface s;
     p.paint(s, 96);
-    EXPECT_EQ(hex(fingerprintOf(s)), hex(p.at96));
+    EXPECT_EQ(hex(fingerprintOf(s)), hex(expectedAt96(p.name, p.at96)));
   }
   // The program icon draws the same tool icon the banner does.
   const struct {
@@ -187,7 +196,7 @@ TEST(SkinAtBaseDpi, EveryPictureIsPixelForPixelTheOneTheReadmeShows) {
     SCOPED_TRACE(icon.size);
     TextLoggingSurface s;
     skin::paintProgramIcon(s, icon.size, rgb(90, 120, 150));
-    EXPECT_EQ(hex(fingerprintOf(s)), hex(icon.fingerprint));
+    EXPECT_EQ(hex(fingerprintOf(s)), hex(expectedAt96("program icon " + std::to_string(icon.size), icon.fingerprint)));
   }
 }
 
@@ -410,6 +419,33 @@ TEST(SkinAtScale, TextsInPicturesAreRealTextAtTheScaledSize) {
   // The product name over its shadow and the slogan in both windows' banners, the eight
   // selectors' names over their shadows and the heading, at every scale.
   EXPECT_EQ(texts, (2 * 3 + 8 * 2 + 1) * 5);
+}
+
+TEST(ProgramIconAtScale, CarriesTheSizesWindowsAsksForAtEveryScale) {
+  // The small icon is 16 and the large one 32 at 96 DPI; the system asks for them scaled.
+  const std::vector<int> sizes(std::begin(skin::kProgramIconSizes), std::end(skin::kProgramIconSizes));
+  for (int dpi : {96, 120, 144, 168, 192})
+    for (int size : {16, 32}) {
+      SCOPED_TRACE(std::to_string(size) + " at " + std::to_string(dpi));
+      EXPECT_NE(std::find(sizes.begin(), sizes.end(), scaleToDpi(size, dpi)), sizes.end());
+    }
+  // Each size is drawn at its size: the 64-pixel icon is not the 32-pixel one doubled, and
+  // its opaque area is about four times as large.
+  RasterSurface scratch;
+  const std::vector<uint32_t> small = skin::programIconArgb(scratch, 32), large = skin::programIconArgb(scratch, 64);
+  int uneven = 0;
+  for (int y = 0; y < 64; y += 2)
+    for (int x = 0; x < 64; x += 2) {
+      const uint32_t c = large[y * 64 + x];
+      uneven += large[y * 64 + x + 1] != c || large[(y + 1) * 64 + x] != c || large[(y + 1) * 64 + x + 1] != c;
+    }
+  EXPECT_GT(uneven, 100);
+  auto coverage = [](const std::vector<uint32_t>& argb) {
+    double sum = 0;
+    for (uint32_t p : argb) sum += (p >> 24) / 255.0;
+    return sum;
+  };
+  EXPECT_NEAR(coverage(large) / coverage(small), 4.0, 0.2);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/skin/program_icon.h"
 #include "app/skin/skin_art.h"
 #include "platform/memory/raster_surface.h"
+#include "support/raster_wrapper.h"
 
 namespace tarnwick {
 namespace {
@@ -234,30 +235,13 @@ TEST(SkinPictures, MinimiseButtonsShowAWhiteBarOnBlueTones) {
 // A raster surface whose resize leaves a colour of our choosing, as a surface that does not
 // clear its new image would: a picture that leaves a pixel unpainted, or blends onto ground
 // it did not lay, comes out differently on two of them.
-class PrefilledSurface final : public Surface {
+class PrefilledSurface final : public testing::RasterWrapper {
  public:
   explicit PrefilledSurface(Color ground) : ground_(ground) {}
-  int width() const override { return inner.width(); }
-  int height() const override { return inner.height(); }
   void resize(int width, int height) override {
     inner.resize(width, height);
     inner.clear(ground_);
   }
-  void clear(Color color) override { inner.clear(color); }
-  void fillRect(const Rect& rect, Color color) override { inner.fillRect(rect, color); }
-  void frameRect(const Rect& rect, Color color) override { inner.frameRect(rect, color); }
-  void drawLine(int x1, int y1, int x2, int y2, Color color) override { inner.drawLine(x1, y1, x2, y2, color); }
-  void setPixel(int x, int y, Color color) override { inner.setPixel(x, y, color); }
-  int64_t getPixel(int x, int y) const override { return inner.getPixel(x, y); }
-  void drawFocusRect(const Rect& rect) override { inner.drawFocusRect(rect); }
-  void setFont(const FontSpec& font) override { inner.setFont(font); }
-  const FontSpec& font() const override { return inner.font(); }
-  TextExtent measureText(std::string_view utf8) override { return inner.measureText(utf8); }
-  void drawText(std::string_view utf8, const Rect& rect, unsigned format, Color color) override {
-    inner.drawText(utf8, rect, format, color);
-  }
-
-  RasterSurface inner;
 
  private:
   Color ground_;
@@ -281,6 +265,16 @@ TEST(SkinPictures, PaintEveryPixelTheSameWayEachTime) {
       {"exit hover", [](Surface& s) { skin::paintImageButton(s, ImageButtonKind::Exit, ImageButtonState::Hover); }},
       {"minimise pressed",
        [](Surface& s) { skin::paintImageButton(s, ImageButtonKind::Minimise, ImageButtonState::Pressed); }},
+      // At scales where design pixels round to one device pixel or two.
+      {"background at 144", [](Surface& s) { skin::paintScanWindowBackground(s, 144); }},
+      {"main background at 120", [](Surface& s) { skin::paintMainWindowBackground(s, 120); }},
+      {"caption strip at 168", [](Surface& s) { skin::paintCaptionStrip(s, 700, 168); }},
+      {"settings selector, selected, at 144", [](Surface& s) { skin::paintPageSelector(s, skin::Page::Settings, true, 144); }},
+      {"scan heading at 120", [](Surface& s) { skin::paintScanHeading(s, 120); }},
+      {"check mark at 168", [](Surface& s) { skin::paintCheckMark(s, 168); }},
+      {"separator at 144", [](Surface& s) { skin::paintSeparatorLine(s, 144); }},
+      {"exit pressed at 144",
+       [](Surface& s) { skin::paintImageButton(s, ImageButtonKind::Exit, ImageButtonState::Pressed, 144); }},
   };
   for (const Picture& p : pictures) {
     SCOPED_TRACE(p.name);
@@ -575,9 +569,9 @@ TEST(IcoFile, DirectoryAndImagesReadBack) {
   ASSERT_GE(ico.size(), 6u);
   EXPECT_EQ(u16(ico, 0), 0u);  // reserved
   EXPECT_EQ(u16(ico, 2), 1u);  // icon
-  ASSERT_EQ(u16(ico, 4), 3u);
+  ASSERT_EQ(u16(ico, 4), images.size());
 
-  size_t expectedOffset = 6 + 3 * 16;
+  size_t expectedOffset = 6 + images.size() * 16;
   for (size_t i = 0; i < images.size(); ++i) {
     const int n = images[i].size;
     SCOPED_TRACE(n);
