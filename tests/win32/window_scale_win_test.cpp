@@ -12,6 +12,7 @@
 
 #include "app/form_repair.h"
 #include "app/form_scanner.h"
+#include "app/scan_window.h"
 #include "controls/win32/command_factory_win.h"
 #include "platform/dpi.h"
 #include "platform/form_definition.h"
@@ -133,6 +134,57 @@ TEST_F(WindowScaleWin, ALabelThatFitsItsLineAt100PercentFitsItAtEveryScale) {
     } walk{surface};
     walk.labels(root, forms::readControlSpec(root, FontSpec{}).font, Point{});
   }
+}
+
+BOOL CALLBACK collectChild(HWND child, LPARAM out) {
+  if (IsWindowVisible(child)) reinterpret_cast<std::vector<HWND>*>(out)->push_back(child);
+  return TRUE;
+}
+
+// The skin painted at the window's scale is what the window shows, pixel for pixel, wherever no
+// control covers it: never stretched from a picture of another size.
+TEST_F(WindowScaleWin, TheSkinIsShownPixelForPixelAtTheWindowsScale) {
+  std::unique_ptr<forms::Window> window = forms_->loadWindow(kFormRepairDefinition);
+  const int dpi = window->dpi();
+  const ScanWindowSkin skin = paintScanWindowSkin(*forms_, dpi);
+  ASSERT_EQ(skin.background->width(), scaleToDpi(786, dpi));
+  window->setBackground(skin.background);
+  window->show();
+  for (int i = 0; i < 5; ++i) {
+    forms_->doEvents();
+    Sleep(50);
+  }
+  HWND form = dynamic_cast<forms::Win32Node&>(*window).hwnd();
+  RECT client{};
+  GetClientRect(form, &client);
+  std::vector<HWND> children;
+  EnumChildWindows(form, &collectChild, reinterpret_cast<LPARAM>(&children));
+  std::vector<RECT> covered;
+  for (HWND child : children) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    covered.push_back(r);
+  }
+  GdiSurface shown;
+  shown.resize(client.right, client.bottom);
+  HDC dc = GetDC(form);
+  BitBlt(shown.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  ReleaseDC(form, dc);
+  long compared = 0, differing = 0;
+  const Surface& painted = skin.background->surface();
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) {
+      bool under = false;
+      for (const RECT& r : covered) under = under || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+      if (under) continue;
+      ++compared;
+      differing += shown.getPixel(x, y) != painted.getPixel(x, y);
+    }
+  }
+  EXPECT_GT(compared, static_cast<long>(client.right) * client.bottom / 3);
+  EXPECT_EQ(differing, 0) << "of " << compared << " pixels at " << dpi;
+  window->close();
 }
 
 }  // namespace
