@@ -61,6 +61,25 @@ void expectedPlaces(const FormControl& container, Point origin, Point deviceOrig
   }
 }
 
+// Every control with a window at its scaled place in the window's client area; how many there were.
+int expectPlacedAt(const FormControl& root, forms::Window& window, int dpi) {
+  HWND form = dynamic_cast<forms::Win32Node&>(window).hwnd();
+  std::vector<Expected> expected;
+  expectedPlaces(root, Point{}, Point{}, dpi, expected);
+  int checked = 0;
+  for (const Expected& e : expected) {
+    forms::Widget& widget = e.index >= 0 ? window.get<forms::Widget>(e.name, e.index) : window.get<forms::Widget>(e.name);
+    HWND hwnd = dynamic_cast<forms::Win32Node&>(widget).hwnd();
+    if (!hwnd) continue;  // drawn by its container, or made when its page is first shown
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ((Rect{r.left, r.top, r.right, r.bottom}), e.device) << root.name << "." << e.name << " at " << dpi;
+    ++checked;
+  }
+  return checked;
+}
+
 class WindowScaleWin : public ::testing::Test {
  protected:
   void SetUp() override { forms_->registerControl("Command", commands_); }
@@ -85,24 +104,13 @@ TEST_F(WindowScaleWin, EveryChildWindowLiesAtItsScaledPlace) {
     EXPECT_EQ(client.right, scaleToDpi(root.width, dpi)) << root.name;
     EXPECT_EQ(client.bottom, scaleToDpi(root.height, dpi)) << root.name;
 
-    std::vector<Expected> expected;
-    expectedPlaces(root, Point{}, Point{}, dpi, expected);
-    int checked = 0;
-    for (const Expected& e : expected) {
-      forms::Widget& widget = e.index >= 0 ? window->get<forms::Widget>(e.name, e.index) : window->get<forms::Widget>(e.name);
-      HWND hwnd = dynamic_cast<forms::Win32Node&>(widget).hwnd();
-      if (!hwnd) continue;  // drawn by its container, or made when its page is first shown
-      RECT r{};
-      GetWindowRect(hwnd, &r);
-      MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
-      EXPECT_EQ((Rect{r.left, r.top, r.right, r.bottom}), e.device) << root.name << "." << e.name << " at " << dpi;
-      // What the window's logic reads back is the place written, whatever the scale.
-      const Rect place = widget.bounds();
-      EXPECT_EQ(place.right - place.left, placeFromDpi(e.device, Point{}, dpi).right - placeFromDpi(e.device, Point{}, dpi).left)
-          << e.name;
-      ++checked;
+    EXPECT_GT(expectPlacedAt(root, *window, dpi), 15) << root.name;
+    // What the window's logic reads back is the place written, whatever the scale.
+    for (const FormControl& c : root.children) {
+      if (c.kind == "Timer" || c.properties.readInteger("index", -1) >= 0) continue;
+      EXPECT_EQ(window->get<forms::Widget>(c.name).bounds(), (Rect{c.left, c.top, c.left + c.width, c.top + c.height}))
+          << c.name;
     }
-    EXPECT_GT(checked, 15) << root.name;
     window->close();
   }
 }
@@ -184,6 +192,34 @@ TEST_F(WindowScaleWin, TheSkinIsShownPixelForPixelAtTheWindowsScale) {
   }
   EXPECT_GT(compared, static_cast<long>(client.right) * client.bottom / 3);
   EXPECT_EQ(differing, 0) << "of " << compared << " pixels at " << dpi;
+  window->close();
+}
+
+// Moved to a display of another scale (the system's WM_DPICHANGED with its suggested place), the
+// window takes that place and lays every control out again there, and back.
+TEST_F(WindowScaleWin, AWindowMovedToADisplayOfAnotherScaleIsLaidOutThere) {
+  const FormControl root = parseFormDefinition(kFormScannerDefinition);
+  std::unique_ptr<forms::Window> window = forms_->loadWindow(kFormScannerDefinition);
+  const int start = window->dpi();
+  int repaints = 0;
+  window->onDpiChanged = [&] { ++repaints; };
+  window->show();
+  forms_->doEvents();
+  HWND form = dynamic_cast<forms::Win32Node&>(*window).hwnd();
+  for (int dpi : {start == 192 ? 120 : 192, start}) {
+    RECT suggested{40, 30, 40 + scaleToDpi(root.width, dpi), 30 + scaleToDpi(root.height, dpi)};
+    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    forms_->doEvents();
+    EXPECT_EQ(window->dpi(), dpi);
+    RECT r{};
+    GetWindowRect(form, &r);
+    EXPECT_EQ((Rect{r.left, r.top, r.right, r.bottom}), (Rect{suggested.left, suggested.top, suggested.right, suggested.bottom}));
+    EXPECT_GT(expectPlacedAt(root, *window, dpi), 15);
+    EXPECT_EQ(window->get<forms::Widget>("CommandScanNow").bounds().right,
+              root.findChild("Picture1")->findChild("CommandScanNow")->left +
+                  root.findChild("Picture1")->findChild("CommandScanNow")->width);
+  }
+  EXPECT_EQ(repaints, 2);
   window->close();
 }
 
