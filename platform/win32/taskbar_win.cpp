@@ -1,5 +1,6 @@
 #include "platform/win32/taskbar_win.h"
 
+#include <objbase.h>
 #include <shobjidl.h>
 
 #include <algorithm>

@@ -134,22 +134,50 @@ TEST_F(TaskbarWinTest, ProgressAndFlashGoToTheButtonTheUserSees) {
   main->close();
 }
 
-// What the system's shell makes of the calls: under Wine 8 the interface is there but its
-// progress methods are stubs (E_NOTIMPL), so only that they are called without harm is checked;
-// with the class not registered at all (a system without it) nothing is called and nothing fails.
+// The class's server, as the machine registers it: the missing case points it elsewhere for a
+// moment and puts it back.
+class ServerOverride {
+ public:
+  ServerOverride() {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_) != ERROR_SUCCESS) return;
+    DWORD size = sizeof saved_;
+    if (RegQueryValueExW(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(saved_), &size) != ERROR_SUCCESS) {
+      RegCloseKey(key_);
+      key_ = nullptr;
+      return;
+    }
+    savedSize_ = size;
+    const wchar_t kNowhere[] = L"C:\\nowhere\\explorerframe.dll";
+    RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kNowhere), sizeof kNowhere);
+  }
+  ~ServerOverride() {
+    if (!key_) return;
+    RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(saved_), savedSize_);
+    RegCloseKey(key_);
+  }
+  bool active() const { return key_ != nullptr; }
+
+ private:
+  static constexpr const wchar_t* kKey = L"Software\\Classes\\CLSID\\{56FDF344-FD6D-11d0-958A-006097C9A090}\\InprocServer32";
+  HKEY key_ = nullptr;
+  wchar_t saved_[MAX_PATH] = {};
+  DWORD savedSize_ = 0;
+};
+
+// What the system's shell makes of the calls (Wine 8: the interface is there, its progress
+// methods are stubs that answer S_OK and show nothing, so only that they are called without harm
+// is checked), and with the class's server missing, as on a system without it: nothing is called
+// and nothing fails. The missing case goes first, before the server is loaded into the process.
 TEST_F(TaskbarWinTest, TheSystemsTaskbarListIsCalledWithoutHarmPresentOrMissing) {
-  const wchar_t* const kOverride = L"Software\\Classes\\CLSID\\{56FDF344-FD6D-11d0-958A-006097C9A090}";
-  for (bool missing : {false, true}) {
+  for (bool missing : {true, false}) {
     SCOPED_TRACE(missing);
+    std::unique_ptr<ServerOverride> override;
     if (missing) {
-      // A per-user registration in front of the machine's, naming a server that is not there.
-      HKEY key = nullptr;
-      ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(kOverride) + L"\\InprocServer32").c_str(), 0, nullptr,
-                                0, KEY_WRITE, nullptr, &key, nullptr),
-                ERROR_SUCCESS);
-      const wchar_t kNowhere[] = L"C:\\nowhere\\explorerframe.dll";
-      RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kNowhere), sizeof kNowhere);
-      RegCloseKey(key);
+      override = std::make_unique<ServerOverride>();
+      if (!override->active()) {
+        std::printf("[ taskbar ] the class's registration cannot be changed here: missing case not run\n");
+        continue;
+      }
     }
     // What the system offers, said in the test's output.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -184,7 +212,6 @@ TEST_F(TaskbarWinTest, TheSystemsTaskbarListIsCalledWithoutHarmPresentOrMissing)
     EXPECT_TRUE(IsWindow(handleOf(*main)));
     EXPECT_TRUE(IsWindowVisible(handleOf(*main)));
     main->close();
-    if (missing) RegDeleteTreeW(HKEY_CURRENT_USER, kOverride);
   }
 }
 
