@@ -83,6 +83,7 @@ FormRepair::FormRepair(forms::Window& window, forms::Forms& toolkit, Ports& port
       labelValue_(window.get<forms::Label>("LabelValue")),
       labelMissing_(window.get<forms::Label>("LabelMissing")),
       timerRunScan_(window.get<forms::Timer>("TimerRunScan")),
+      taskbar_(window, ports.system),
       session_(ports, *this),
       repair_(ports, *this) {
   session_.setIgnored([this](const ValueIdentity& id) { return ignored_.contains(id); });
@@ -145,8 +146,11 @@ void FormRepair::runStart() {
   start_.setEnabled(false);
   stop_.setEnabled(true);
   repairButton_.setEnabled(false);
+  // Until the walk has counted the first root's top-level keys there is nothing to estimate from.
+  taskbar_.indeterminate();
   if (session_.start() == ScanStart::NoSystemDrive) {
     // Without the designator the search text would match every value: nothing is scanned.
+    taskbar_.clear();
     start_.setEnabled(true);
     stop_.setEnabled(false);
     window_.messageBox(kNoSystemDrive, forms::MessageIcon::Warning, forms::MessageButtons::Ok);
@@ -175,7 +179,12 @@ void FormRepair::commandRepairClick() {
   const bool repairWas = repairButton_.enabled();
   start_.setEnabled(false);
   repairButton_.setEnabled(false);
+  repairRowsDone_ = 0;
+  repairRows_ = 0;
+  for (size_t i = 0; i < list_.size(); ++i) repairRows_ += list_.leftOut(i) ? 0 : 1;
+  taskbar_.show(0);
   repair_.run(list_);
+  taskbar_.clear();  // also after a backup that failed, which ends the repair before any row
   showRows();
   if (!window_.closed()) {
     start_.setEnabled(startWas);
@@ -363,6 +372,10 @@ void FormRepair::currentKeyChanged(const std::string& fullKeyName) {
   currentKey_.setCaption(fullKeyName);
 }
 
+void FormRepair::walkProgressed(const WalkProgress& progress) {
+  if (const std::optional<double> share = walkShareDone(progress)) taskbar_.show(*share);
+}
+
 void FormRepair::pump() {
   const double now = ports_.system.monotonicSeconds();
   if (pumpInterval_ > 0 && now < nextPump_) return;
@@ -378,6 +391,9 @@ void FormRepair::doEvents() { pump(); }
 
 void FormRepair::scanFinished(int32_t reason) {
   showRows();
+  taskbar_.clear();
+  // A user who went to other work while the scan ran hears that it has ended.
+  window_.flashTaskbarButton();
   if (reason == kReasonStopped) {
     currentKey_.setCaption(kScanStopped);
   } else {
@@ -413,9 +429,15 @@ MessageAnswer FormRepair::showMessage(const Message& message) {
   return window_.messageBox(message.text, message.icon, message.buttons);
 }
 
-void FormRepair::rowMarked(size_t row, RowMark) { marksPending_.push_back(row); }
+void FormRepair::rowMarked(size_t row, RowMark) {
+  marksPending_.push_back(row);
+  ++repairRowsDone_;
+  if (repairRows_ > 0) taskbar_.show(static_cast<double>(repairRowsDone_) / static_cast<double>(repairRows_));
+}
 
+// Raised once every row is done, before the summary waits for the user.
 void FormRepair::repairCountSet(size_t count) {
+  taskbar_.clear();
   showRows();
   repairCount_.setCaption(std::to_string(count));
 }

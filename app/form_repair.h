@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/taskbar_progress.h"
 #include "platform/forms.h"
 #include "platform/ports.h"
 #include "platform/shell.h"
@@ -67,6 +68,7 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   void findingAdded(const Finding& finding) override;
   void errorCountChanged(size_t count) override;
   void currentKeyChanged(const std::string& fullKeyName) override;
+  void walkProgressed(const WalkProgress& progress) override;
   void doEvents() override;
   void scanFinished(int32_t reason) override;
   // RepairObserver
@@ -111,6 +113,10 @@ class FormRepair final : private ScanObserver, private RepairObserver {
   forms::Label& labelMissing_;  // the file the selected row's data names and that is missing
   forms::Timer& timerRunScan_;
 
+  // The scan's and the repair's progress on the taskbar button the user sees (the main window's).
+  TaskbarProgress taskbar_;
+  size_t repairRows_ = 0;      // rows the running repair works on (those not left out)
+  size_t repairRowsDone_ = 0;
   ScanSession session_;
   Repair repair_;
   ErrorList list_;

@@ -11,7 +11,8 @@ endfunction()
 
 add_library(tarnwick_windows STATIC ${CMAKE_CURRENT_SOURCE_DIR}/form_repair.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/window_chrome.cpp ${CMAKE_CURRENT_SOURCE_DIR}/scan_window.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/form_scanner.cpp ${CMAKE_CURRENT_SOURCE_DIR}/row_actions.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/form_scanner.cpp ${CMAKE_CURRENT_SOURCE_DIR}/row_actions.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/taskbar_progress.cpp)
 target_link_libraries(tarnwick_windows PUBLIC tarnwick_skin tarnwick_repair tarnwick_scan tarnwick_platform)
 
 # The advertisement line and its web site. The default is a reserved name that never resolves,

@@ -114,6 +114,8 @@ enum class MessageIcon { Information, Warning, Question };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 enum class TextAlignment { Left, Right, Center };
+// What a taskbar button shows of long work: nothing, work of unknown length, or a share done.
+enum class ProgressState { None, Indeterminate, Normal };
 
 // A picture the program paints in code (skin art) and hands to windows and pictures; one image
 // may be shown by several pictures. Paint it, then hand it over (again after painting anew).
@@ -347,6 +349,16 @@ class Window : public Widget, public PointerEvents {
   virtual void beginCaptionDrag() = 0;
   // Moves the keyboard focus to the next (or previous) tab stop, as Tab (Shift+Tab) does.
   virtual void moveFocus(bool forward) = 0;
+
+  // The taskbar button the user sees for this window is its own, or for a window without one
+  // (`taskbar false`, owned by another) its owner's. Long work shows there: Normal with `percent`
+  // (0 to 100) done, Indeterminate, or None. Each call reaches another process, so callers send
+  // only changes a user can see. What a window put on a button goes when the window closes.
+  // Where the system shows no progress on its taskbar, nothing happens.
+  virtual void setTaskbarProgress(ProgressState state, int percent = 0) = 0;
+  // Flashes that button until the user brings the program to the foreground; nothing while the
+  // program is in the foreground already.
+  virtual void flashTaskbarButton() = 0;
 
   // A shortcut menu at `at` (screen pixels), owned by this window; returns once the user has
   // chosen an item (its index) or dismissed the menu (-1). Disabled items cannot be chosen.

@@ -28,6 +28,15 @@ bool sameValue(const ValueIdentity& a, const ValueIdentity& b) {
   return a.root == b.root && sameRegistryName(a.keyPath, b.keyPath) && sameRegistryName(a.valueName, b.valueName);
 }
 
+RegStatus Registry::subKeyCount(const RegKey& key, uint32_t& count) {
+  std::u16string name;
+  for (count = 0;; ++count) {
+    const RegStatus status = enumKey(key, count, name);
+    if (status == RegStatus::NoMoreItems) return RegStatus::Ok;
+    if (status != RegStatus::Ok) return status;
+  }
+}
+
 std::string GetRootKeyName(RootKey root) {
   for (const auto& entry : kRootKeyTable) {
     if (entry.handle == root) return entry.name;

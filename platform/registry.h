@@ -129,6 +129,9 @@ class Registry {
                                RegKey& out) = 0;
   // Subkey name at `index`; NoMoreItems past the end. `name` is unspecified on failure.
   virtual RegStatus enumKey(const RegKey& key, uint32_t index, std::u16string& name) = 0;
+  // How many subkeys the key has now, in one question where the platform can answer it so (a
+  // walk's estimate of how far it has come); by default counted through enumKey.
+  virtual RegStatus subKeyCount(const RegKey& key, uint32_t& count);
   // Value at `index` with its whole name and data (up to the implementation's data buffer,
   // beyond which MoreData; the next index still answers). Buffers in `out` are reused.
   virtual RegStatus enumValue(const RegKey& key, uint32_t index, RegValueEntry& out) = 0;

@@ -60,6 +60,17 @@ std::string FormatValueData(uint32_t type, const uint8_t* data, size_t size, boo
   }
 }
 
+std::optional<double> walkShareDone(const WalkProgress& progress) {
+  if (progress.roots == 0 || (progress.rootsDone == 0 && !progress.topKeysKnown)) return std::nullopt;
+  const size_t rootsDone = std::min(progress.rootsDone, progress.roots);
+  double done = static_cast<double>(rootsDone);
+  // Keys made since the walk counted them must not carry the root past its end.
+  if (rootsDone < progress.roots && progress.topKeysKnown && progress.topKeys > 0) {
+    done += std::min(1.0, static_cast<double>(progress.topKeysDone) / progress.topKeys);
+  }
+  return done / static_cast<double>(progress.roots);
+}
+
 cRegSearch::cRegSearch(Registry& registry, const CodePage& codePage, RegSearchEvents& owner)
     : registry_(registry), codePage_(codePage), owner_(owner) {}
 
@@ -138,11 +149,19 @@ bool cRegSearch::DoSearch() {
       if (registry_.openKey(root, start16, RegAccess::Read, key) != RegStatus::Ok) return;
       path16_ = start16;
       pathText_ = subKey_;
+      progress_.topKeysDone = 0;
+      progress_.topKeysKnown = registry_.subKeyCount(key, progress_.topKeys) == RegStatus::Ok;
+      if (stopCode_ == 0) reportProgress();
       if (scanStartValues) searchValues(key, root, rootName);
       searchKeys(std::move(key), root, rootName);
+      ++progress_.rootsDone;
+      progress_.topKeysKnown = false;
+      if (stopCode_ == 0) reportProgress();
     };
+    progress_ = WalkProgress{};
     if (rootKey_ != 0) {
       // The start key is opened once and shared by its value scan and its key walk.
+      progress_.roots = 1;
       if (stopCode_ == 0) {
         walkRoot(rootKey_, GetRootKeyName(rootKey_),
                  (searchFlags_ & (kSearchValueNames | kSearchValueData)) != 0);
@@ -161,8 +180,10 @@ bool cRegSearch::DoSearch() {
         return false;
       };
       bool first = true;
+      progress_.roots = kRoots;
       for (size_t i = 0; i < kRoots; ++i) {
         const auto& entry = kRootKeyTable[i];
+        progress_.rootsDone = i;  // those skipped or not there count as done
         if (!first && stopCode_ != 0) break;
         first = false;
         if (stopCode_ != 0) continue;
@@ -186,6 +207,9 @@ bool cRegSearch::DoSearch() {
         walkRoot(entry.handle, entry.name, false);
       }
       skipHere_.clear();
+      // The roots after the last one walked were skipped or not there.
+      progress_.rootsDone = kRoots;
+      if (stopCode_ == 0) reportProgress();
     }
   } catch (...) {
     failWithCurrentException();
@@ -256,6 +280,10 @@ void cRegSearch::searchKeys(RegKey start, RootKey root, const std::string& rootN
         pathText_.push_back('\\');
       }
       path16_ += name;
+      if (levels.size() == 1 && stopCode_ == 0) {
+        progress_.topKeysDone = top.next - 1;
+        reportProgress();
+      }
       if (!skipHere_.empty() && stopCode_ == 0 && skipped(path16_)) {
         ++keysSkipped_;  // read through an earlier root: neither announced, tested nor walked
         continue;

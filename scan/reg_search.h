@@ -4,6 +4,7 @@
 // owner. The owner also supplies the yield (DoEvents) that runs before every subkey read, so a
 // window stays live and can ask the walk to stop.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,23 @@ struct FoundDetail {
   bool dataTextExact = true;      // false when the data text had to escape something
 };
 
+// How far a walk has come, as the walk itself knows it: the roots behind it (walked, skipped as
+// views of earlier ones, or not there) of the roots it walks, and in the root it is walking the
+// top-level keys whose subtrees are behind it, of how many the root had when the walk entered
+// it (where the registry could say).
+struct WalkProgress {
+  size_t rootsDone = 0;
+  size_t roots = 0;
+  uint32_t topKeysDone = 0;
+  uint32_t topKeys = 0;
+  bool topKeysKnown = false;
+};
+
+// The share of the whole walk behind it, 0 to 1: every root weighs the same and, within a root,
+// every top-level key. Nothing while no root is behind the walk and the current root's count is
+// unknown, since there is nothing yet to estimate from.
+std::optional<double> walkShareDone(const WalkProgress& progress);
+
 class RegSearchEvents {
  public:
   virtual ~RegSearchEvents() = default;
@@ -57,6 +75,8 @@ class RegSearchEvents {
                            const FoundDetail& detail) = 0;
   virtual void SearchFinished(int32_t lReason) = 0;
   virtual void SearchKeyChanged(const std::string& sFullKeyName) = 0;
+  // The walk entered a root, entered one of its top-level keys, or left a root.
+  virtual void SearchProgress(const WalkProgress& progress) {}
   // The yield before every subkey read. A window pumps its messages here.
   virtual void DoEvents() {}
   // What an expandable string's data text (REG_EXPAND_SZ, below `keyPath`) means to the program
@@ -111,6 +131,8 @@ class cRegSearch {
   // Walks the tree below an open key with a stack of open levels instead of recursion, so no
   // depth the registry can hold exhausts the thread's stack.
   void searchKeys(RegKey start, RootKey root, const std::string& rootName);
+  // Raises SearchProgress with progress_ as it stands.
+  void reportProgress() { owner_.SearchProgress(progress_); }
   void searchValues(const RegKey& key, RootKey root, const std::string& rootName);
   void fail(int32_t code) {
     if (code != 0) stopCode_ = code;
@@ -140,6 +162,7 @@ class cRegSearch {
   // Below the root being walked: the paths of keys another root has reached.
   std::vector<std::u16string> skipHere_;
   bool skipped(std::u16string_view path) const;
+  WalkProgress progress_;
   bool running_ = false;
   bool asciiContains_ = false;  // contains rule with an ASCII search text: the fast path
   bool binaryCanMatch_ = true;

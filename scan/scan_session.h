@@ -39,6 +39,8 @@ class ScanObserver {
   virtual void errorCountChanged(size_t count) {}
   // The current key, at most every 0.1 s.
   virtual void currentKeyChanged(const std::string& fullKeyName) {}
+  // How far the walk has come (see WalkProgress): at each root and each top-level key.
+  virtual void walkProgressed(const WalkProgress& progress) {}
   virtual void doEvents() {}
   virtual void scanFinished(int32_t reason) {}
 };
@@ -75,6 +77,7 @@ class ScanSession final : private RegSearchEvents {
                    int32_t lFound, const FoundDetail& detail) override;
   void SearchFinished(int32_t lReason) override;
   void SearchKeyChanged(const std::string& sFullKeyName) override;
+  void SearchProgress(const WalkProgress& progress) override { observer_.walkProgressed(progress); }
   void DoEvents() override { observer_.doEvents(); }
   bool ExpandData(std::u16string_view keyPath, const std::string& data, std::string& expanded) override;
 

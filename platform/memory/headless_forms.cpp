@@ -256,9 +256,29 @@ void HeadlessWindow::showModal() {
 
 void HeadlessWindow::close() {
   if (closed_) return;
+  if (showsProgress_) setTaskbarProgress(ProgressState::None);
   closed_ = true;
   HeadlessWidget<Window>::setVisible(false);
   if (modal_ && owner_) --owner_->modalChildren_;
+}
+
+HeadlessWindow* HeadlessWindow::buttonWindow() {
+  if (spec_.taskbar) return this;
+  return owner_ ? owner_->buttonWindow() : nullptr;
+}
+
+void HeadlessWindow::setTaskbarProgress(ProgressState state, int percent) {
+  HeadlessWindow* button = buttonWindow();
+  if (closed_ || !button || button->closed()) return;
+  button->taskbarButton_.shown.push_back({state, state == ProgressState::Normal ? percent : 0});
+  showsProgress_ = state != ProgressState::None;
+}
+
+void HeadlessWindow::flashTaskbarButton() {
+  HeadlessWindow* button = buttonWindow();
+  if (closed_ || !button || button->closed() || forms_.programInForeground) return;
+  button->taskbarButton_.flashing = true;
+  ++button->taskbarButton_.flashes;
 }
 
 void HeadlessWindow::requestClose() {
@@ -392,6 +412,11 @@ void HeadlessForms::post(std::function<void()> task) {
 size_t HeadlessForms::pendingPosts() const {
   std::lock_guard<std::mutex> lock(postedMutex_);
   return posted_.size();
+}
+
+void HeadlessForms::bringProgramForward() {
+  programInForeground = true;
+  for (HeadlessWindow* w : windows_) w->taskbarButton_.flashing = false;
 }
 
 size_t HeadlessForms::runPosted() {

@@ -235,6 +235,19 @@ class HeadlessTimer final : public Timer {
   int ticks_ = 0;
 };
 
+// What a window's taskbar button was asked to show, for tests.
+struct TaskbarButtonRecord {
+  struct Shown {
+    ProgressState state;
+    int percent;
+    bool operator==(const Shown&) const = default;
+  };
+  std::vector<Shown> shown;  // every call, in order
+  bool flashing = false;     // until the program is brought forward
+  int flashes = 0;
+  ProgressState state() const { return shown.empty() ? ProgressState::None : shown.back().state; }
+};
+
 struct ShownMessage {
   std::string window;  // the name of the window that showed it
   std::string text;
@@ -269,8 +282,15 @@ class HeadlessWindow final : public HeadlessWidget<Window>, public PointerDriver
   std::optional<SaveChoice> saveFileDialog(const std::string& suggestedName,
                                            const std::vector<FileType>& types) override;
   bool setClipboardText(const std::string& text) override;
+  void setTaskbarProgress(ProgressState state, int percent = 0) override;
+  void flashTaskbarButton() override;
 
   // ---- What a test reads and drives ----
+  // The window whose taskbar button shows this one (see Window::setTaskbarProgress); null when
+  // it has none.
+  HeadlessWindow* buttonWindow();
+  // What this window's own button was asked to show.
+  const TaskbarButtonRecord& taskbarButton() const { return taskbarButton_; }
   const ControlSpec& spec() const { return spec_; }
   HeadlessWindow* owner() const { return owner_; }
   bool modal() const { return modal_; }
@@ -311,6 +331,8 @@ class HeadlessWindow final : public HeadlessWidget<Window>, public PointerDriver
   bool minimizeStyles_ = false;
   int captionDrags_ = 0;
   int dpi_ = kBaseDpi;
+  TaskbarButtonRecord taskbarButton_;
+  bool showsProgress_ = false;  // this window put progress on its button, which its close takes off
 };
 
 class HeadlessForms final : public Forms {
@@ -342,6 +364,10 @@ class HeadlessForms final : public Forms {
   int screenDpi = kBaseDpi;
 
   int doEventsCalls() const { return doEventsCalls_; }
+  // Whether one of the program's windows is the foreground window (the user is working in it).
+  bool programInForeground = true;
+  // The user brings the program forward: it is in the foreground and every flash stops.
+  void bringProgramForward();
   // Runs every task posted so far (and those they post), in order; how many ran.
   size_t runPosted();
   size_t pendingPosts() const;

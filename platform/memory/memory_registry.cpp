@@ -185,6 +185,13 @@ RegStatus MemoryRegistry::enumKey(const RegKey& key, uint32_t index, std::u16str
   return RegStatus::Ok;
 }
 
+RegStatus MemoryRegistry::subKeyCount(const RegKey& key, uint32_t& count) {
+  Node* n = nodeOf(key);
+  if (n == nullptr || n->removed) return RegStatus::NotFound;
+  count = static_cast<uint32_t>(n->children.size());
+  return RegStatus::Ok;
+}
+
 RegStatus MemoryRegistry::enumValue(const RegKey& key, uint32_t index, RegValueEntry& out) {
   ++counts_.enumValues;
   Node* n = nodeOf(key);

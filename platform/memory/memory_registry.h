@@ -39,6 +39,7 @@ class MemoryRegistry final : public Registry {
   RegStatus openSubKey(const RegKey& parent, std::u16string_view name, RegAccess access,
                        RegKey& out) override;
   RegStatus enumKey(const RegKey& key, uint32_t index, std::u16string& name) override;
+  RegStatus subKeyCount(const RegKey& key, uint32_t& count) override;
   RegStatus enumValue(const RegKey& key, uint32_t index, RegValueEntry& out) override;
   RegStatus queryValue(const RegKey& key, std::u16string_view name, RegValue& out) override;
   RegStatus deleteValue(const RegKey& key, std::u16string_view name) override;

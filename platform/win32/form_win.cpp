@@ -192,6 +192,16 @@ bool Win32Form::setClipboardText(const std::string& text) {
   return done;
 }
 
+void Win32Form::setTaskbarProgress(ProgressState state, int percent) {
+  if (closed_ || !hwnd_) return;
+  if (HWND button = taskbarButtonOf(hwnd_)) toolkit_.taskbar().setProgress(hwnd_, button, state, percent);
+}
+
+void Win32Form::flashTaskbarButton() {
+  if (closed_ || !hwnd_) return;
+  if (HWND button = taskbarButtonOf(hwnd_)) toolkit_.taskbar().flash(button);
+}
+
 MessageAnswer Win32Form::messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) {
   UINT flags = buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
   flags |= icon == MessageIcon::Information ? MB_ICONINFORMATION
@@ -234,6 +244,7 @@ LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (containerMessage(*this, message, wParam, lParam, result)) return result;
   if (handlePointerMessage(hwnd_, *this, clicks_, dpi_, message, wParam, lParam)) return 0;
+  if (toolkit_.taskbar().buttonCreated(hwnd_, message)) return 0;
   switch (message) {
     case WM_TIMER:
       for (Win32Timer* t : timers_)
@@ -259,8 +270,12 @@ LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
       layOutAt(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_ACTIVATEAPP:
+      if (wParam) toolkit_.taskbar().programActivated();
+      break;
     case WM_DESTROY:
       closed_ = true;
+      toolkit_.taskbar().windowClosing(hwnd_);
       enableOwner();
       return 0;
     case WM_NCDESTROY:

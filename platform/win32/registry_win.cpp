@@ -288,6 +288,15 @@ class Win32Registry final : public Registry {
     return RegStatus::Ok;
   }
 
+  RegStatus subKeyCount(const RegKey& key, uint32_t& count) override {
+    DWORD subKeys = 0;
+    const LONG rc = RegQueryInfoKeyW(hkey(key), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) return toStatus(rc);
+    count = subKeys;
+    return RegStatus::Ok;
+  }
+
   RegStatus enumValue(const RegKey& key, uint32_t index, RegValueEntry& out) override {
     DWORD len = kNameChars;
     DWORD type = 0;

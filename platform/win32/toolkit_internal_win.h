@@ -17,6 +17,7 @@
 #include "platform/win32/forms_win.h"
 #include "platform/win32/gdi_handles_win.h"
 #include "platform/win32/pointer_input_win.h"
+#include "platform/win32/taskbar_win.h"
 #include "platform/win32/ui_poster_win.h"
 
 namespace tarnwick::forms {
@@ -80,6 +81,7 @@ class Win32Toolkit final : public Forms {
   static HCURSOR handPointer();
   // For a control whose window went with its parent's.
   static void detach(Win32Node& node) { node.hwnd_ = nullptr; }
+  TaskbarButtons& taskbar() { return taskbar_; }
 
  private:
   void dispatch(MSG& msg);
@@ -88,6 +90,7 @@ class Win32Toolkit final : public Forms {
   std::map<std::string, UniqueHfont> fonts_;
   ATOM formAtom_ = 0;
   UiPoster poster_;
+  TaskbarButtons taskbar_;
 };
 
 // ---- What holds children: forms and panels (container_win.cpp) ----
@@ -224,6 +227,8 @@ class Win32Form final : public HwndWidget<Window>, public Container {
   std::optional<SaveChoice> saveFileDialog(const std::string& suggestedName,
                                            const std::vector<FileType>& types) override;
   bool setClipboardText(const std::string& text) override;
+  void setTaskbarProgress(ProgressState state, int percent) override;
+  void flashTaskbarButton() override;
 
   // Building: takes a built control; it is listed for look-up and, with a window, for
   // notifications.

@@ -56,8 +56,8 @@ class ScanWindowTest : public ::testing::Test {
   }
 
   // Shown without its modal loop unless `modal` (then the test runs showModal with a script).
-  std::unique_ptr<ScanWindow> open(bool modal = false) {
-    auto w = std::make_unique<ScanWindow>(forms, world.ports(), http, shell, nullptr, skin);
+  std::unique_ptr<ScanWindow> open(bool modal = false, forms::Window* owner = nullptr) {
+    auto w = std::make_unique<ScanWindow>(forms, world.ports(), http, shell, owner, skin);
     // The test's clock stands still: pump, and bring the lists up to date, at every offer.
     w->logic().setPumpInterval(0);
     w->logic().setListInterval(0);
@@ -595,6 +595,149 @@ TEST_F(ScanWindowTest, TheChromeMovesTheWindowAndFollowsThePointer) {
   exitButton(*w, 0).pointerDown(forms::kPointerRight, {3, 3});
   exitButton(*w, 0).pointerUp(forms::kPointerRight, {3, 3});
   EXPECT_TRUE(w->window().closed());
+}
+
+// ---- The taskbar button ----
+
+// The window the scan window is owned by, with the taskbar button the user sees.
+const char* const kMainWindow = R"(
+begin Form FormMain 0 0 600 400
+  caption = "Tarnwick"
+end
+)";
+
+using Shown = forms::TaskbarButtonRecord::Shown;
+using forms::ProgressState;
+
+// The Normal steps between the first call and the last are a share that only grows, each call a
+// change the user can see.
+void expectGrowingSteps(const std::vector<Shown>& shown) {
+  for (size_t i = 2; i + 1 < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].state, ProgressState::Normal) << i;
+    EXPECT_GT(shown[i].percent, shown[i - 1].percent) << i;
+  }
+}
+
+// The scan's progress goes on the main window's button (the scan window has none of its own):
+// indeterminate until the walk has counted the first root's top-level keys, then the estimate,
+// taken off however the scan ends.
+TEST_F(ScanWindowTest, TheScanShowsOnTheMainWindowsTaskbarButtonUntilItEnds) {
+  for (const char* key : {"A", "B", "C"}) world.registry.setString(kHkeyClassesRoot, key, "v", "x");
+  seedMany(12);  // HKEY_CURRENT_USER\Software: one top-level key with 12 below
+  for (const char* key : {"W", "X", "Y", "Z"}) world.registry.setString(kHkeyLocalMachine, key, "v", "C:\\Gone\\m.exe");
+  enum class End { Finished, Stopped, Failed };
+  for (End end : {End::Finished, End::Stopped, End::Failed}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    auto owner = forms.load(kMainWindow);
+    owner->show();
+    auto w = open(false, owner.get());
+    int pumps = 0;
+    forms.duringDoEvents = [&] {
+      world.system.seconds_ += 1.0;  // slow enough that every step shows
+      if (++pumps != 20) return;
+      if (end == End::Stopped) EXPECT_TRUE(button(*w, "CommandStop").click());
+      if (end == End::Failed) throw std::runtime_error("a handler failed");
+    };
+    forms.answerNext(MessageAnswer::Ok);  // the summary or the failure
+    button(*w, "CommandStart").click();
+    forms.duringDoEvents = nullptr;
+
+    EXPECT_TRUE(hw(*w).taskbarButton().shown.empty());
+    const std::vector<Shown>& shown = owner->taskbarButton().shown;
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.front(), (Shown{ProgressState::Indeterminate, 0}));
+    EXPECT_EQ(shown[1], (Shown{ProgressState::Normal, 0}));  // HKEY_CLASSES_ROOT counted
+    EXPECT_EQ(shown.back(), (Shown{ProgressState::None, 0}));
+    expectGrowingSteps(shown);
+    const int last = shown[shown.size() - 2].percent;
+    if (end == End::Finished) {
+      EXPECT_GE(last, 85);  // HKEY_CURRENT_CONFIG done: six roots of seven
+    } else {
+      EXPECT_LT(last, 43);  // within the first three roots
+    }
+    w.reset();
+  }
+}
+
+// However many keys the walk reports, the button hears a step only when its percentage changes
+// and not more often than four times a second.
+TEST_F(ScanWindowTest, TaskbarCallsFollowWhatTheButtonShowsNotTheKeys) {
+  for (int i = 0; i < 3000; ++i) world.registry.setString(kHkeyCurrentUser, "K" + std::to_string(i), "v", "x");
+  for (int i = 0; i < 1000; ++i) world.registry.setString(kHkeyLocalMachine, "K" + std::to_string(i), "v", "x");
+  struct Case {
+    double secondsPerPump;
+    size_t fewestSteps;  // the estimate moves by 28 percents across the two roots
+  };
+  for (const Case c : {Case{0.0001, 2}, Case{0.01, 20}}) {
+    SCOPED_TRACE(c.secondsPerPump);
+    auto owner = forms.load(kMainWindow);
+    owner->show();
+    auto w = open(false, owner.get());
+    forms.duringDoEvents = [&] { world.system.seconds_ += c.secondsPerPump; };
+    const double began = world.system.seconds_;
+    button(*w, "CommandStart").click();
+    forms.duringDoEvents = nullptr;
+    const double seconds = world.system.seconds_ - began;
+
+    const std::vector<Shown>& shown = owner->taskbarButton().shown;
+    ASSERT_GE(shown.size(), 3u);
+    expectGrowingSteps(shown);
+    const size_t steps = shown.size() - 2;  // Indeterminate and None aside
+    EXPECT_GE(steps, c.fewestSteps);
+    EXPECT_LE(steps, 1 + static_cast<size_t>(seconds / 0.25)) << seconds;
+    w.reset();
+  }
+}
+
+// The repair counts the rows it works on, those left out aside; a step that comes sooner than a
+// quarter of a second after the last waits for the next row.
+TEST_F(ScanWindowTest, TheRepairShowsRowsDoneOfRowsToRepair) {
+  seedMany(10);
+  WriteIniString(world.profile, kIni, kSectionSettings, kKeyBackupBeforeFix, "0");
+  auto owner = forms.load(kMainWindow);
+  owner->show();
+  auto w = open(false, owner.get());
+  forms.answerNext(MessageAnswer::Ok);
+  button(*w, "CommandStart").click();
+  ASSERT_TRUE(list(*w, "ListError").clickRow(3));
+  ASSERT_TRUE(list(*w, "ListError").pressKey(forms::kKeySpace));  // nine rows to repair
+  const size_t before = owner->taskbarButton().shown.size();
+  forms.duringDoEvents = [&] { world.system.seconds_ += 1.0; };
+  forms.answerNext(MessageAnswer::Ok);
+  EXPECT_TRUE(button(*w, "CommandRepair").click());
+  forms.duringDoEvents = nullptr;
+  const std::vector<Shown> repair(owner->taskbarButton().shown.begin() + static_cast<std::ptrdiff_t>(before),
+                                  owner->taskbarButton().shown.end());
+  const std::vector<Shown> expected = {{ProgressState::Normal, 0},  {ProgressState::Normal, 22},
+                                       {ProgressState::Normal, 33}, {ProgressState::Normal, 44},
+                                       {ProgressState::Normal, 55}, {ProgressState::Normal, 66},
+                                       {ProgressState::Normal, 77}, {ProgressState::Normal, 88},
+                                       {ProgressState::Normal, 100}, {ProgressState::None, 0}};
+  EXPECT_EQ(repair, expected);
+  EXPECT_EQ(caption(*w, "RepairCount"), "9");
+}
+
+// A scan that ends while the user works in another program flashes the main window's button
+// until the program is brought forward; one that ends in front of the user does not.
+TEST_F(ScanWindowTest, AScanEndingBehindOtherProgramsFlashesTheButton) {
+  seedTwo();
+  for (bool foreground : {true, false}) {
+    SCOPED_TRACE(foreground);
+    auto owner = forms.load(kMainWindow);
+    owner->show();
+    auto w = open(false, owner.get());
+    forms.programInForeground = true;
+    forms.duringDoEvents = [&] { forms.programInForeground = foreground; };  // the user switches away
+    forms.answerNext(MessageAnswer::Ok);
+    button(*w, "CommandStart").click();
+    forms.duringDoEvents = nullptr;
+    EXPECT_EQ(owner->taskbarButton().flashing, !foreground);
+    EXPECT_EQ(owner->taskbarButton().flashes, foreground ? 0 : 1);
+    EXPECT_EQ(hw(*w).taskbarButton().flashes, 0);
+    forms.bringProgramForward();
+    EXPECT_FALSE(owner->taskbarButton().flashing);
+    w.reset();
+  }
 }
 
 }  // namespace

@@ -431,6 +431,37 @@ end
   EXPECT_THROW(third->showModal(), std::logic_error);  // the script left it open
 }
 
+// Progress goes on the button the user sees: the window's own, else its owner's (up the chain);
+// a window that has none anywhere asks nothing. A closing window takes off what it put there.
+TEST_F(FormsHeadlessTest, TaskbarProgressGoesOnTheButtonTheUserSees) {
+  auto main = load("begin Form FormMain 0 0 400 300\nend\n");
+  auto owned = load("begin Form FormOwned 0 0 200 100\n  taskbar = false\nend\n", main.get());
+  auto ownedOfOwned = load("begin Form FormInner 0 0 100 50\n  taskbar = false\nend\n", owned.get());
+  auto ownButton = load("begin Form FormOwn 0 0 200 100\nend\n", main.get());
+  auto alone = load("begin Form FormAlone 0 0 200 100\n  taskbar = false\nend\n");
+  EXPECT_EQ(owned->buttonWindow(), main.get());
+  EXPECT_EQ(ownedOfOwned->buttonWindow(), main.get());
+  EXPECT_EQ(ownButton->buttonWindow(), ownButton.get());
+  EXPECT_EQ(alone->buttonWindow(), nullptr);
+  alone->setTaskbarProgress(ProgressState::Normal, 5);  // nowhere to go
+  alone->flashTaskbarButton();
+
+  using Shown = TaskbarButtonRecord::Shown;
+  ownedOfOwned->setTaskbarProgress(ProgressState::Indeterminate);
+  ownedOfOwned->setTaskbarProgress(ProgressState::Normal, 40);
+  ownButton->setTaskbarProgress(ProgressState::Normal, 7);
+  EXPECT_EQ(main->taskbarButton().shown,
+            (std::vector<Shown>{{ProgressState::Indeterminate, 0}, {ProgressState::Normal, 40}}));
+  EXPECT_EQ(ownButton->taskbarButton().shown, (std::vector<Shown>{{ProgressState::Normal, 7}}));
+  ownedOfOwned->close();
+  EXPECT_EQ(main->taskbarButton().shown.back(), (Shown{ProgressState::None, 0}));
+  EXPECT_EQ(main->taskbarButton().shown.size(), 3u);
+  owned->close();  // showed nothing: asks nothing
+  EXPECT_EQ(main->taskbarButton().shown.size(), 3u);
+  ownedOfOwned->setTaskbarProgress(ProgressState::Normal, 50);  // closed: changes nothing
+  EXPECT_EQ(main->taskbarButton().shown.size(), 3u);
+}
+
 TEST_F(FormsHeadlessTest, SystemCloseGoesThroughTheCloseRequest) {
   auto w = load();
   w->show();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "platform/text.h"
 #include "support/test_support.h"
@@ -26,10 +27,12 @@ class Recorder : public RegSearchEvents {
   void SearchKeyChanged(const std::string& sFullKeyName) override {
     log.push_back("key " + sFullKeyName);
   }
+  void SearchProgress(const WalkProgress& progress) override { shares.push_back(walkShareDone(progress)); }
   void DoEvents() override {
     ++yields;
     if (onYield) onYield();
   }
+  std::vector<std::optional<double>> shares;  // the estimate at every progress report
   std::vector<std::string> log;
   std::vector<std::pair<std::string, std::string>> details;
   std::vector<ValueIdentity> exact;
@@ -68,8 +71,55 @@ TEST_F(RegSearchTest, AllRootsWalkDepthFirstAndNeverTestRootValues) {
       "key HKEY_CLASSES_ROOT\\B",
       "key HKEY_CURRENT_USER\\Software",
       "found HKEY_CURRENT_USER|Software\\|C:\\d.dll|2",  // default value: the key text ends in "\"
+
       "finished 0"};
   EXPECT_EQ(rec.log, expected);
+}
+
+// The estimate of an all-roots walk: every root weighs the same, and within the root being
+// walked every top-level key.
+TEST(WalkShareDone, EstimatesFromRootsAndTopLevelKeys) {
+  struct Case {
+    WalkProgress progress;
+    std::optional<double> share;
+  };
+  const Case cases[] = {
+      {{0, 7, 0, 0, false}, std::nullopt},  // the first root's keys not counted yet
+      {{0, 0, 0, 0, false}, std::nullopt},  // nothing to walk
+      {{0, 7, 0, 10, true}, 0.0},
+      {{0, 7, 5, 10, true}, 0.5 / 7},
+      {{2, 7, 3, 4, true}, 2.75 / 7},
+      {{2, 7, 0, 0, false}, 2.0 / 7},  // a root that could not be counted: the roots behind the walk
+      {{2, 7, 9, 4, true}, 3.0 / 7},   // keys made since the count: never past the root's end
+      {{3, 7, 0, 0, true}, 3.0 / 7},   // a root without subkeys
+      {{7, 7, 0, 0, false}, 1.0},
+      {{7, 7, 5, 10, true}, 1.0},
+      {{9, 7, 0, 0, false}, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.progress.rootsDone) + " " + std::to_string(c.progress.topKeysDone) + "/" +
+                 std::to_string(c.progress.topKeys));
+    const std::optional<double> share = walkShareDone(c.progress);
+    ASSERT_EQ(share.has_value(), c.share.has_value());
+    if (share) EXPECT_NEAR(*share, *c.share, 1e-12);
+  }
+}
+
+// Reports come as the walk enters each root (its top-level keys counted), each top-level key and
+// the end of each root; deeper keys and absent roots report nothing, and the estimate only grows.
+TEST_F(RegSearchTest, AllRootsWalkReportsItsProgressByRootAndTopLevelKey) {
+  reg.setString(kHkeyClassesRoot, "A", "v", "x");
+  reg.setString(kHkeyClassesRoot, "B\Deep\Deeper", "v", "x");
+  reg.setString(kHkeyCurrentUser, "S\Deep", "v", "x");
+  for (const char* key : {"W", "X", "Y", "Z"}) reg.setString(kHkeyLocalMachine, key, "v", "x");
+  run(0, "", "nothing", kSearchValueData);
+  // In sevenths: HKCR (2 keys), HKCU (1), HKLM (4), HKU, HKPD and HKCC empty, HKDD not there.
+  const std::vector<double> sevenths = {0, 0, 0.5, 1, 1, 1, 2, 2, 2, 2.25, 2.5, 2.75, 3, 3, 4, 4, 5, 5, 6, 7};
+  ASSERT_EQ(rec.shares.size(), sevenths.size());
+  for (size_t i = 0; i < sevenths.size(); ++i) {
+    ASSERT_TRUE(rec.shares[i].has_value()) << i;
+    EXPECT_NEAR(*rec.shares[i] * 7, sevenths[i], 1e-9) << i;
+  }
 }
 
 TEST_F(RegSearchTest, StartKeyValuesComeFirstAndRootValueKeyStartsWithBackslash) {
