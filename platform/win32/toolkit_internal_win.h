@@ -80,6 +80,9 @@ class Win32Toolkit final : public Forms {
 
  private:
   void dispatch(MSG& msg);
+  // The window of ours a message went to (to one of its controls or itself), or null.
+  Win32Form* formOf(HWND hwnd) const;
+  bool previewKey(const MSG& msg);
   bool handleTab(const MSG& msg);
 
   std::map<std::string, UniqueHfont> fonts_;
@@ -206,6 +209,8 @@ class Win32Form final : public HwndWidget<Window>, public Container {
   void addMinimizeStyles() override;
   void beginCaptionDrag() override;
   void moveFocus(bool forward) override;
+  Widget* focusedControl() const override;
+  bool setFocus(Widget& control) override;
   MessageAnswer messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) override;
   int popupMenu(const std::vector<MenuItem>& items, Point at) override;
   std::optional<SaveChoice> saveFileDialog(const std::string& suggestedName,
@@ -229,6 +234,8 @@ class Win32Form final : public HwndWidget<Window>, public Container {
  private:
   void enableOwner();
   void place();
+  // The window's first focus: its first tab stop that is not a picture.
+  void focusFirst();
 
   Win32Toolkit& toolkit_;
   HWND owner_;
