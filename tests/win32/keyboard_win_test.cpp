@@ -204,7 +204,7 @@ TEST_F(KeyboardWinTest, TheScanWindowsListsAreNamedAfterTheirHeaders) {
     EXPECT_EQ(GetWindow(hwnd, GW_HWNDPREV), handleOf(w->get<Label>(header)));
     EXPECT_EQ(SendMessageW(GetWindow(hwnd, GW_HWNDPREV), WM_GETDLGCODE, 0, 0) & DLGC_STATIC, DLGC_STATIC);
     IAccessible* accessible = nullptr;
-    ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                                      reinterpret_cast<void**>(&accessible))));
     VARIANT self;
     VariantInit(&self);
