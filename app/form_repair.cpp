@@ -98,6 +98,11 @@ FormRepair::FormRepair(forms::Window& window, forms::Forms& toolkit, Ports& port
   }
   timerRunScan_.onTick = [this] { timerRunScanTick(); };
   window_.onCloseRequest = [this] { closeRequest(); };
+  window_.onKeyDown = [this](int keyCode, int modifiers) {
+    if (keyCode != forms::kKeyEscape || modifiers != 0) return false;
+    commandReturnClick();
+    return true;
+  };
 }
 
 void FormRepair::load() {

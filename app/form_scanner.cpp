@@ -1,5 +1,7 @@
 #include "app/form_scanner.h"
 
+#include <iterator>
+
 namespace tarnwick {
 namespace {
 
@@ -34,9 +36,26 @@ FormScanner::FormScanner(forms::Window& window, forms::Forms& toolkit, Ports& po
       ignored_(ports, *this) {
   for (const PageParts& p : kPages) {
     for (int element : {0, 2}) {
-      window.get<forms::Picture>(p.selector, element).onClick = [this, page = p.page] { selectPage(page); };
+      forms::Picture& selector = window.get<forms::Picture>(p.selector, element);
+      // A click leaves the focus where it was, so a user of the pointer never sees a focus
+      // rectangle on a selector; Enter or Space on a focused one keeps it there.
+      selector.onClick = [this, page = p.page, self = &selector] {
+        const bool focused = window_.focusedControl() == self;
+        if (focused) {
+          choosePage(page);
+        } else {
+          selectPage(page);
+        }
+      };
+      selector.onKeyDown = [this, page = p.page](int keyCode) { return selectorKey(page, keyCode); };
     }
   }
+  window.onKeyDown = [this](int keyCode, int modifiers) {
+    const int number = keyCode - forms::kKey1;
+    if (modifiers != forms::kModifierCtrl || number < 0 || number >= static_cast<int>(std::size(kPages))) return false;
+    choosePage(kPages[number].page);
+    return true;
+  };
   window.get<forms::Button>("CommandScanNow").onClick = [this] { commandScanNowClick(); };
   window.get<forms::Button>("CommandRefresh").onClick = [this] { commandRefreshClick(); };
   window.get<forms::Button>("CommandDelete").onClick = [this] { commandDeleteClick(); };
@@ -84,6 +103,34 @@ void FormScanner::selectPage(Page page) {
   }
   for (const PageParts& p : kPages) window_.get<forms::Panel>(p.panel).setVisible(p.page == page);
   page_ = page;
+}
+
+void FormScanner::choosePage(Page page) {
+  selectPage(page);
+  focusSelector(page);
+}
+
+void FormScanner::focusSelector(Page page) {
+  for (const PageParts& p : kPages) {
+    if (p.page != page) continue;
+    for (int element : {0, 2}) {
+      forms::Picture& selector = window_.get<forms::Picture>(p.selector, element);
+      if (selector.visible()) window_.setFocus(selector);
+    }
+  }
+}
+
+bool FormScanner::selectorKey(Page page, int keyCode) {
+  int step = 0;
+  if (keyCode == forms::kKeyUp || keyCode == forms::kKeyLeft) step = -1;
+  if (keyCode == forms::kKeyDown || keyCode == forms::kKeyRight) step = 1;
+  if (step == 0) return false;
+  const int count = static_cast<int>(std::size(kPages));
+  for (int i = 0; i < count; ++i) {
+    const int to = i + step;
+    if (kPages[i].page == page && to >= 0 && to < count) focusSelector(kPages[to].page);
+  }
+  return true;
 }
 
 void FormScanner::commandScanNowClick() {

@@ -41,6 +41,9 @@ class FormScanner final : private BackupPageObserver, private RecordsView {
 
   // Selecting the settings page reads the ignored values again: the scan window adds to them.
   void selectPage(Page page);
+  // The keyboard's choice (Ctrl+1..4, Enter or Space on a selector): the page, and the focus on
+  // its selector.
+  void choosePage(Page page);
   Page currentPage() const { return page_; }
   void commandScanNowClick();
   void commandRefreshClick() { backups_.refresh(); }
@@ -60,6 +63,9 @@ class FormScanner final : private BackupPageObserver, private RecordsView {
   void setFixedCount(const std::string& text) override { fixedCount_.setCaption(text); }
   void doEvents() override { toolkit_.doEvents(); }
 
+  // The arrow keys on a focused selector move the focus to the one above or below it.
+  bool selectorKey(Page page, int keyCode);
+  void focusSelector(Page page);
   std::optional<size_t> selectedBackup() const;
   void showIgnored();
 

@@ -5,6 +5,7 @@
 namespace tarnwick {
 namespace {
 
+constexpr int kKeyReturn = 13;
 constexpr int kKeySpace = 32;
 constexpr int kKeyLeft = 37;
 constexpr int kKeyUp = 38;
@@ -252,6 +253,9 @@ void Command::keyDown(int16_t keyCode, int16_t shift) {
   m_.LastKey = static_cast<uint8_t>(keyCode & 0xFF);
   if (keyCode == kKeySpace)
     mouseDownRow(kLeftButton, kShiftMask, 1, 1);
+  else if (keyCode == kKeyReturn)
+    // Our windows have no default button: Enter runs the focused one, as Space does on release.
+    clickProcedure();
   else if (keyCode == kKeyRight || keyCode == kKeyDown)
     host_.moveFocus(true);
   else if (keyCode == kKeyLeft || keyCode == kKeyUp)

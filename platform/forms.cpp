@@ -1,5 +1,7 @@
 #include "platform/forms.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <tuple>
 
@@ -154,17 +156,21 @@ ControlSpec readControlSpec(const FormControl& c, const FontSpec& containerFont)
     }
     case KnownKind::Panel:
     case KnownKind::Picture: {
-      SpecReader r(c, {"index", "visible", "enabled", "caption", "backcolor", "font", "decorative"});
+      SpecReader r(c, {"index", "visible", "enabled", "caption", "backcolor", "font", "decorative", "tabstop"});
       s.visible = r.boolean("visible", true);
       s.enabled = r.boolean("enabled", true);
       s.caption = r.string("caption", "");
       s.backColor = r.color("backcolor", s.backColor);
       if (knownKind(c.kind) == KnownKind::Panel) {
         s.font = r.font(containerFont);
-        if (c.properties.find("decorative")) r.fail("the key \"decorative\" is not a setting of a " + c.kind);
+        for (const char* key : {"decorative", "tabstop"})
+          if (c.properties.find(key)) r.fail("the key \"" + std::string(key) + "\" is not a setting of a " + c.kind);
       } else {
         if (c.properties.find("font")) r.fail("the key \"font\" is not a setting of a " + c.kind);
         s.decorative = r.boolean("decorative", false);
+        s.tabStop = r.boolean("tabstop", false);
+        // A decorative picture has no window to take the focus.
+        if (s.decorative && s.tabStop) r.fail("a decorative picture cannot be a tab stop");
       }
       break;
     }
@@ -283,6 +289,33 @@ int nextTabStop(const std::vector<bool>& canFocus, int current, bool forward) {
     if (canFocus[static_cast<size_t>(i)]) return i;
   }
   return -1;
+}
+
+std::vector<size_t> readingOrder(const std::vector<Rect>& places) {
+  std::vector<size_t> byTop(places.size());
+  for (size_t i = 0; i < byTop.size(); ++i) byTop[i] = i;
+  std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) { return places[a].top < places[b].top; });
+  std::vector<size_t> order;
+  order.reserve(places.size());
+  size_t rowStart = 0;
+  while (rowStart < byTop.size()) {
+    int rowBottom = places[byTop[rowStart]].bottom;
+    size_t rowEnd = rowStart + 1;
+    while (rowEnd < byTop.size() && places[byTop[rowEnd]].top < rowBottom) {
+      rowBottom = std::max(rowBottom, places[byTop[rowEnd]].bottom);
+      ++rowEnd;
+    }
+    std::vector<size_t> row(byTop.begin() + static_cast<std::ptrdiff_t>(rowStart),
+                            byTop.begin() + static_cast<std::ptrdiff_t>(rowEnd));
+    std::stable_sort(row.begin(), row.end(), [&](size_t a, size_t b) {
+      const Rect& p = places[a];
+      const Rect& q = places[b];
+      return p.left != q.left ? p.left < q.left : p.top < q.top;
+    });
+    order.insert(order.end(), row.begin(), row.end());
+    rowStart = rowEnd;
+  }
+  return order;
 }
 
 void runUnlessBusy(bool& busy, const std::function<void()>& handler) {

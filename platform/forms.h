@@ -26,6 +26,11 @@
 //                 decorative false          true: the container draws it and the pointer passes
 //                                           through (no window of its own: a check mark, a
 //                                           heading picture)
+//                 tabstop    false          true: a tab stop for the keyboard (a page selector):
+//                                           focused, it shows a focus rectangle over its image,
+//                                           and Enter or Space clicks it; a click of the pointer
+//                                           does not focus it, nor does a window's first focus
+//                                           (not with decorative)
 //   Label         forecolor 0   backcolor 0xFFFFFF   transparent false (show what lies under
 //                 the label instead of backcolor)   font   underline false
 //                 wordwrap true (break lines between words at the label's width; false: only
@@ -40,8 +45,9 @@
 //                 `visible` and `index` only.
 //
 // Only Form and Panel hold controls. Controls written earlier lie above the ones written after
-// them (as in a dialog template), and Tab visits the tab stops (list boxes, check boxes, hosted
-// controls) in the order written. A key the kind does not know, a value of the wrong type, a
+// them (as in a dialog template). Tab visits the shown tab stops (list boxes, check boxes, hosted
+// controls, pictures with `tabstop`) in reading order (readingOrder below), a panel's controls
+// where the panel stands; a window shown takes the first of them that is not a picture. A key the kind does not know, a value of the wrong type, a
 // name used twice or an unknown kind is a FormError.
 //
 // Lifetime: the Window object owns every widget of the window. close() destroys the screen
@@ -72,7 +78,18 @@ bool equalsName(std::string_view a, std::string_view b);
 enum PointerButton : int { kPointerLeft = 1, kPointerRight = 2, kPointerMiddle = 4 };
 enum KeyModifier : int { kModifierShift = 1, kModifierCtrl = 2, kModifierAlt = 4 };
 // Keys by their Windows virtual-key codes, as the command button's key events carry them.
-enum KeyCode : int { kKeySpace = 0x20 };
+enum KeyCode : int {
+  kKeyTab = 0x09,
+  kKeyReturn = 0x0D,
+  kKeyEscape = 0x1B,
+  kKeySpace = 0x20,
+  kKeyLeft = 0x25,
+  kKeyUp = 0x26,
+  kKeyRight = 0x27,
+  kKeyDown = 0x28,
+  kKey1 = 0x31,  // the digits follow on: kKey1 + 3 is 4
+  kKeyF4 = 0x73,
+};
 
 struct PointerEvent {
   Point position;    // client pixels of the widget that reports it
@@ -281,6 +298,9 @@ class Picture : public Widget, public PointerEvents {
   virtual ImagePtr image() const = 0;
   // Null shows the back colour.
   virtual void setImage(ImagePtr image) = 0;
+  // A key went down while this picture (a `tabstop` one) has the focus, before Enter or Space
+  // click it: true when the handler used it. `keyCode`: a KeyCode.
+  std::function<bool(int keyCode)> onKeyDown;
 
  protected:
   using Widget::Widget;
@@ -349,6 +369,15 @@ class Window : public Widget, public PointerEvents {
   virtual void beginCaptionDrag() = 0;
   // Moves the keyboard focus to the next (or previous) tab stop, as Tab (Shift+Tab) does.
   virtual void moveFocus(bool forward) = 0;
+  // The tab stop with the keyboard focus, or null (none, or one since hidden or disabled).
+  virtual Widget* focusedControl() const = 0;
+  // Gives a tab stop of this window the focus; false (and nothing changes) for a control that
+  // is no tab stop or that the user cannot reach now.
+  virtual bool setFocus(Widget& control) = 0;
+  // A key went down in the window, wherever its focus is, before the focused control sees it:
+  // true when the handler used it, so the control does not. `keyCode`: a KeyCode; `modifiers`:
+  // KeyModifier bits. Alt+F4 that no handler uses is a close request (onCloseRequest).
+  std::function<bool(int keyCode, int modifiers)> onKeyDown;
 
   // The taskbar button the user sees for this window is its own, or for a window without one
   // (`taskbar false`, owned by another) its owner's. Long work shows there: Normal with `percent`
@@ -505,6 +534,7 @@ struct ControlSpec {
   // A picture that only decorates: its container draws it and it takes no pointer input, so it
   // costs no window of its own.
   bool decorative = false;
+  bool tabStop = false;  // a picture the keyboard visits
   bool underline = false;
   bool wordWrap = true;
   TextAlignment alignment = TextAlignment::Left;
@@ -540,5 +570,12 @@ void runUnlessBusy(bool& busy, const std::function<void()>& handler);
 // The next tab stop from `current` (-1: none has the focus) among stops that can take the focus,
 // wrapping round; -1 when none can.
 int nextTabStop(const std::vector<bool>& canFocus, int current, bool forward);
+
+// The order in which Tab visits the places of one container's controls: in rows from top to
+// bottom, a row being places whose spans from top to bottom overlap (one with the next, in a
+// chain: a column of page selectors beside a page is one row), and within a row from left to
+// right, places one above another in a column from top to bottom. Returns the places' indexes;
+// places in the same spot keep their given order.
+std::vector<size_t> readingOrder(const std::vector<Rect>& places);
 
 }  // namespace tarnwick::forms

@@ -64,35 +64,36 @@ begin Form FormRepair 0 0 786 557
     forecolor = 16777215
   end
 
-  # The error list: four lists side by side under their header bars.
+  # The error list: four lists side by side under their header bars. Each header comes just
+  # before its list: accessibility names a list after the text before it.
   begin Label LabelHeaderError 56 152 96 12
     caption = "错误类型"
-    transparent = true
-    forecolor = 16777215
-  end
-  begin Label LabelHeaderRoot 248 152 96 12
-    caption = "错误源"
-    transparent = true
-    forecolor = 16777215
-  end
-  begin Label LabelHeaderKey 448 152 96 12
-    caption = "错误项目"
-    transparent = true
-    forecolor = 16777215
-  end
-  begin Label LabelHeaderValue 640 152 96 12
-    caption = "错误数据"
     transparent = true
     forecolor = 16777215
   end
   begin ListBox ListError 16 168 153 266
     caption = "错误类型"
   end
+  begin Label LabelHeaderRoot 248 152 96 12
+    caption = "错误源"
+    transparent = true
+    forecolor = 16777215
+  end
   begin ListBox ListRoot 176 168 193 266
     caption = "错误源"
   end
+  begin Label LabelHeaderKey 448 152 96 12
+    caption = "错误项目"
+    transparent = true
+    forecolor = 16777215
+  end
   begin ListBox ListKey 376 168 193 266
     caption = "错误项目"
+  end
+  begin Label LabelHeaderValue 640 152 96 12
+    caption = "错误数据"
+    transparent = true
+    forecolor = 16777215
   end
   begin ListBox ListValue 576 168 193 266
     caption = "错误数据"

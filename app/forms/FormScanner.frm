@@ -43,41 +43,50 @@ begin Form FormScanner 0 0 786 557
     forecolor = 16777215
   end
 
-  # Page selectors: element 0 the normal picture, element 2 the selected one.
+  # Page selectors: element 0 the normal picture, element 2 the selected one. The keyboard
+  # reaches them too: Tab, the arrow keys among them, Enter or Space to choose.
   begin Picture ImageScanner 7 134 199 36
     index = 0
     caption = "扫描"
+    tabstop = true
     visible = false
   end
   begin Picture ImageScanner 7 134 199 36
     index = 2
     caption = "扫描"
+    tabstop = true
   end
   begin Picture ImageRestore 7 169 199 36
     index = 0
     caption = "恢复"
+    tabstop = true
   end
   begin Picture ImageRestore 7 169 199 36
     index = 2
     caption = "恢复"
+    tabstop = true
     visible = false
   end
   begin Picture ImageSettings 7 204 199 36
     index = 0
     caption = "设置"
+    tabstop = true
   end
   begin Picture ImageSettings 7 204 199 36
     index = 2
     caption = "设置"
+    tabstop = true
     visible = false
   end
   begin Picture ImageRecords 7 239 199 36
     index = 0
     caption = "记录"
+    tabstop = true
   end
   begin Picture ImageRecords 7 239 199 36
     index = 2
     caption = "记录"
+    tabstop = true
     visible = false
   end
 

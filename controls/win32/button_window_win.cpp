@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/win32/forms_win.h"
 #include "platform/win32/wide_win.h"
 
 namespace tarnwick {
@@ -250,12 +251,9 @@ void ButtonWindow::propertyChanged(const char* name) {
   if (hwnd_ && lstrcmpA(name, "Caption") == 0) SetWindowTextW(hwnd_, toWide(command_.caption()).c_str());
 }
 
-// Tab order runs through the whole window, into panels (WS_EX_CONTROLPARENT) and out of them.
+// Tab order runs through the whole window, into panels and out of them, as the toolkit's Tab.
 void ButtonWindow::moveFocus(bool forward) {
-  HWND root = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr;
-  if (!root || root == hwnd_) return;
-  HWND next = GetNextDlgTabItem(root, hwnd_, forward ? FALSE : TRUE);
-  if (next && next != hwnd_) SetFocus(next);
+  if (hwnd_) forms::moveFocusFrom(hwnd_, forward);
 }
 
 void ButtonWindow::imageChanged() {

@@ -155,10 +155,22 @@ bool HeadlessCheckBox::click() {
   return true;
 }
 
+void HeadlessCheckBox::keyPressed(int keyCode, int modifiers) {
+  if (keyCode != kKeySpace) return;
+  checked_ = !checked_;
+  if (onClick) onClick();
+}
+
 HeadlessPicture::HeadlessPicture(const FormControl& d, const ControlSpec& spec)
     : HeadlessWidget<Picture>(d),
       PointerDriver(*this, *this, [this] { return bounds(); }, !spec.decorative),
-      backColor_(spec.backColor) {}
+      backColor_(spec.backColor),
+      tabStop_(spec.tabStop) {}
+
+void HeadlessPicture::keyPressed(int keyCode, int modifiers) {
+  if (onKeyDown && onKeyDown(keyCode)) return;
+  if ((keyCode == kKeyReturn || keyCode == kKeySpace) && onClick) onClick();
+}
 
 void HeadlessPicture::setImage(ImagePtr image) {
   if (image && !dynamic_cast<RasterImage*>(image.get()))
@@ -245,10 +257,13 @@ void HeadlessWindow::setVisible(bool visible) {
   HeadlessWidget<Window>::setVisible(visible);
 }
 
-void HeadlessWindow::show() { setVisible(true); }
+void HeadlessWindow::show() {
+  setVisible(true);
+  if (!focusedControl()) focusFirst();
+}
 
 void HeadlessWindow::showModal() {
-  setVisible(true);
+  show();
   modal_ = true;
   if (owner_) ++owner_->modalChildren_;
   forms_.runSession(*this);
@@ -289,16 +304,80 @@ void HeadlessWindow::requestClose() {
     close();
 }
 
+bool HeadlessWindow::isTabStop(const Widget* widget) const {
+  return std::find(tabStops_.begin(), tabStops_.end(), widget) != tabStops_.end();
+}
+
+void HeadlessWindow::collectTabStops(const HeadlessNode* container, std::vector<Widget*>& out) const {
+  std::vector<Widget*> items;
+  std::vector<Rect> places;
+  for (const auto& owned : owned_) {
+    auto* widget = dynamic_cast<Widget*>(owned.get());
+    auto* node = dynamic_cast<const HeadlessNode*>(owned.get());
+    if (!widget || !node || node->container_ != container || !widget->visible()) continue;
+    if (!isTabStop(widget) && !dynamic_cast<HeadlessPanel*>(widget)) continue;
+    items.push_back(widget);
+    places.push_back(widget->bounds());
+  }
+  for (size_t i : readingOrder(places)) {
+    if (auto* panel = dynamic_cast<HeadlessPanel*>(items[i]))
+      collectTabStops(panel, out);
+    else
+      out.push_back(items[i]);
+  }
+}
+
+std::vector<Widget*> HeadlessWindow::tabOrder() const {
+  std::vector<Widget*> out;
+  collectTabStops(this, out);
+  return out;
+}
+
+Widget* HeadlessWindow::focusedControl() const {
+  auto* node = dynamic_cast<HeadlessNode*>(focused_);
+  return node && node->reachable() ? dynamic_cast<Widget*>(focused_) : nullptr;
+}
+
+bool HeadlessWindow::setFocus(Widget& control) {
+  auto* node = dynamic_cast<HeadlessNode*>(&control);
+  if (!isTabStop(&control) || !node || !node->reachable()) return false;
+  focused_ = &control;
+  return true;
+}
+
 void HeadlessWindow::moveFocus(bool forward) {
+  const std::vector<Widget*> stops = tabOrder();
   std::vector<bool> canFocus;
   int current = -1;
-  for (size_t i = 0; i < tabStops_.size(); ++i) {
-    auto* node = dynamic_cast<HeadlessNode*>(tabStops_[i]);
-    canFocus.push_back(node && node->reachable());
-    if (tabStops_[i] == focused_) current = static_cast<int>(i);
+  const Widget* focus = focusedControl();
+  for (size_t i = 0; i < stops.size(); ++i) {
+    canFocus.push_back(dynamic_cast<HeadlessNode*>(stops[i])->reachable());
+    if (stops[i] == focus) current = static_cast<int>(i);
   }
   int next = nextTabStop(canFocus, current, forward);
-  if (next >= 0) focused_ = tabStops_[static_cast<size_t>(next)];
+  if (next >= 0) focused_ = stops[static_cast<size_t>(next)];
+}
+
+void HeadlessWindow::focusFirst() {
+  const std::vector<Widget*> stops = tabOrder();
+  std::vector<bool> canFocus;
+  for (Widget* w : stops)
+    canFocus.push_back(!dynamic_cast<Picture*>(w) && dynamic_cast<HeadlessNode*>(w)->reachable());
+  int first = nextTabStop(canFocus, -1, true);
+  if (first >= 0) focused_ = stops[static_cast<size_t>(first)];
+}
+
+bool HeadlessWindow::pressKey(int keyCode, int modifiers) {
+  if (closed_ || !visible() || !enabled() || blocked()) return false;
+  if (onKeyDown && onKeyDown(keyCode, modifiers)) return true;
+  if (keyCode == kKeyTab && (modifiers & ~kModifierShift) == 0) {
+    moveFocus((modifiers & kModifierShift) == 0);
+  } else if (keyCode == kKeyF4 && modifiers == kModifierAlt) {
+    requestClose();
+  } else if (Widget* focus = focusedControl()) {
+    dynamic_cast<HeadlessNode*>(focus)->keyPressed(keyCode, modifiers);
+  }
+  return true;
 }
 
 MessageAnswer HeadlessWindow::messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) {
@@ -367,7 +446,7 @@ void HeadlessForms::build(const FormControl& c, HeadlessWindow& window, const He
   bool tabStop = false;
   switch (kind) {
     case KnownKind::Panel: made = std::make_unique<HeadlessPanel>(c, spec); break;
-    case KnownKind::Picture: made = std::make_unique<HeadlessPicture>(c, spec); break;
+    case KnownKind::Picture: made = std::make_unique<HeadlessPicture>(c, spec); tabStop = spec.tabStop; break;
     case KnownKind::Label: made = std::make_unique<HeadlessLabel>(c, spec); break;
     case KnownKind::ListBox: made = std::make_unique<HeadlessListBox>(c, spec); tabStop = true; break;
     case KnownKind::CheckBox: made = std::make_unique<HeadlessCheckBox>(c, spec); tabStop = true; break;

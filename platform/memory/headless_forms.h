@@ -39,6 +39,9 @@ class HeadlessNode {
  protected:
   virtual bool ownVisible() const = 0;
   virtual bool ownEnabled() const = 0;
+  // A key the window hands to this control, its focus: what the control itself does with it, as
+  // its Win32 counterpart does (nothing, by default).
+  virtual void keyPressed(int keyCode, int modifiers) {}
 
  private:
   friend class HeadlessForms;
@@ -159,6 +162,11 @@ class HeadlessListBox final : public HeadlessWidget<ListBox> {
   // False when the list cannot be reached.
   bool pressKey(int keyCode);
 
+ protected:
+  void keyPressed(int keyCode, int modifiers) override {
+    if (onKeyDown) onKeyDown(keyCode);
+  }
+
  private:
   std::vector<std::string> rows_;
   int selected_ = -1;
@@ -179,6 +187,10 @@ class HeadlessCheckBox final : public HeadlessWidget<CheckBox> {
   // The user clicks the box: it toggles and onClick runs.
   bool click();
 
+ protected:
+  // Space ticks or clears the focused box, as the system's check box does.
+  void keyPressed(int keyCode, int modifiers) override;
+
  private:
   ControlSpec spec_;
   bool checked_;
@@ -191,10 +203,15 @@ class HeadlessPicture final : public HeadlessWidget<Picture>, public PointerDriv
   ImagePtr image() const override { return image_; }
   void setImage(ImagePtr image) override;
   Color backColor() const { return backColor_; }
+  bool tabStop() const { return tabStop_; }
+
+ protected:
+  void keyPressed(int keyCode, int modifiers) override;
 
  private:
   ImagePtr image_;
   Color backColor_;
+  bool tabStop_;
 };
 
 class HeadlessPanel final : public HeadlessWidget<Panel> {
@@ -277,6 +294,8 @@ class HeadlessWindow final : public HeadlessWidget<Window>, public PointerDriver
   void addMinimizeStyles() override { minimizeStyles_ = true; }
   void beginCaptionDrag() override { ++captionDrags_; }
   void moveFocus(bool forward) override;
+  Widget* focusedControl() const override;
+  bool setFocus(Widget& control) override;
   MessageAnswer messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) override;
   int popupMenu(const std::vector<MenuItem>& items, Point at) override;
   std::optional<SaveChoice> saveFileDialog(const std::string& suggestedName,
@@ -302,6 +321,14 @@ class HeadlessWindow final : public HeadlessWidget<Window>, public PointerDriver
   Control* focused() const { return focused_; }
   // The system asks the window to close (taskbar menu, Alt+F4).
   void requestClose();
+  // The user presses a key (`modifiers`: KeyModifier bits) with this window active, as the
+  // Win32 toolkit hands it on: onKeyDown first; then Tab and Shift+Tab move the focus, Alt+F4
+  // asks to close, and any other key goes to the focused control (a list's onKeyDown, Space on
+  // a check box, Enter or Space on a picture or a command button). False when the window takes
+  // no input.
+  bool pressKey(int keyCode, int modifiers = 0);
+  // The tab stops shown, in the order Tab visits them.
+  std::vector<Widget*> tabOrder() const;
   // Restores the window from its taskbar button.
   void restore() { minimized_ = false; }
   // The window is moved to a display of another scale: laid out again there (onDpiChanged runs
@@ -313,6 +340,11 @@ class HeadlessWindow final : public HeadlessWidget<Window>, public PointerDriver
   friend class HeadlessNode;
   friend class HeadlessTimer;
   void place();
+  void collectTabStops(const HeadlessNode* container, std::vector<Widget*>& out) const;
+  bool isTabStop(const Widget* widget) const;
+  // A window shown without a focused control gives the focus to its first tab stop that is not
+  // a picture.
+  void focusFirst();
 
   HeadlessForms& forms_;
   HeadlessWindow* owner_;

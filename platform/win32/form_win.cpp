@@ -11,6 +11,60 @@
 #include "platform/win32/wide_win.h"
 
 namespace tarnwick::forms {
+namespace {
+
+bool isTabStop(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_TABSTOP) != 0; }
+
+// The shown tab stops inside `container`, in reading order: a child window with children and no
+// tab stop of its own (a panel) is visited where it stands.
+void collectTabStops(HWND container, std::vector<HWND>& out) {
+  std::vector<HWND> items;
+  std::vector<Rect> places;
+  for (HWND c = GetWindow(container, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!(GetWindowLongPtrW(c, GWL_STYLE) & WS_VISIBLE)) continue;
+    if (!isTabStop(c) && !GetWindow(c, GW_CHILD)) continue;
+    RECT r{};
+    GetWindowRect(c, &r);
+    items.push_back(c);
+    places.push_back(Rect{r.left, r.top, r.right, r.bottom});
+  }
+  for (size_t i : readingOrder(places)) {
+    if (isTabStop(items[i]))
+      out.push_back(items[i]);
+    else
+      collectTabStops(items[i], out);
+  }
+}
+
+bool isPicture(HWND hwnd) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  return lstrcmpW(name, kPictureClass) == 0;
+}
+
+// The tab stop of `root` after (or before) `from` that can take the focus; with `firstFocus`, the
+// first one that is not a picture. Null when there is none.
+HWND nextTabStopWindow(HWND root, HWND from, bool forward, bool firstFocus) {
+  std::vector<HWND> stops;
+  collectTabStops(root, stops);
+  std::vector<bool> canFocus;
+  int current = -1;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    canFocus.push_back(IsWindowEnabled(stops[i]) && !(firstFocus && isPicture(stops[i])));
+    if (stops[i] == from) current = static_cast<int>(i);
+  }
+  const int next = nextTabStop(canFocus, firstFocus ? -1 : current, forward);
+  return next >= 0 ? stops[static_cast<size_t>(next)] : nullptr;
+}
+
+}  // namespace
+
+void moveFocusFrom(HWND from, bool forward) {
+  HWND root = from ? GetAncestor(from, GA_ROOT) : nullptr;
+  if (!root || root == from) return;
+  HWND next = nextTabStopWindow(root, from, forward, false);
+  if (next && next != from) SetFocus(next);
+}
 
 Win32Form::Win32Form(const FormControl& d, const ControlSpec& spec, Win32Toolkit& toolkit, HWND owner)
     : HwndWidget<Window>(d),
@@ -77,7 +131,7 @@ void Win32Form::show() {
   makeChildren();
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
-  if (!IsChild(hwnd_, GetFocus())) moveFocus(true);
+  if (!IsChild(hwnd_, GetFocus())) focusFirst();
   UpdateWindow(hwnd_);
 }
 
@@ -120,8 +174,30 @@ void Win32Form::moveFocus(bool forward) {
   if (!hwnd_) return;
   HWND focus = GetFocus();
   if (focus && !IsChild(hwnd_, focus)) focus = nullptr;
-  HWND next = GetNextDlgTabItem(hwnd_, focus, forward ? FALSE : TRUE);
-  if (next) SetFocus(next);
+  if (HWND next = nextTabStopWindow(hwnd_, focus, forward, false)) SetFocus(next);
+}
+
+void Win32Form::focusFirst() {
+  if (!hwnd_) return;
+  if (HWND first = nextTabStopWindow(hwnd_, nullptr, true, true)) SetFocus(first);
+}
+
+Widget* Win32Form::focusedControl() const {
+  HWND focus = GetFocus();
+  if (!hwnd_ || !focus || !IsChild(hwnd_, focus) || !isTabStop(focus) || !IsWindowVisible(focus) ||
+      !IsWindowEnabled(focus))
+    return nullptr;
+  return dynamic_cast<Widget*>(nodeFor(focus));
+}
+
+bool Win32Form::setFocus(Widget& control) {
+  auto* node = dynamic_cast<Win32Node*>(&control);
+  HWND target = node ? node->hwnd() : nullptr;
+  if (!hwnd_ || !target || !IsChild(hwnd_, target) || !isTabStop(target) || !IsWindowVisible(target) ||
+      !IsWindowEnabled(target) || !IsWindowEnabled(hwnd_))
+    return false;
+  SetFocus(target);
+  return GetFocus() == target;
 }
 
 int Win32Form::popupMenu(const std::vector<MenuItem>& items, Point at) {
@@ -264,7 +340,7 @@ LRESULT Win32Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd_, lastFocus_)) {
         SetFocus(lastFocus_);
       } else {
-        moveFocus(true);
+        focusFirst();
       }
       return 0;
     case WM_DPICHANGED:

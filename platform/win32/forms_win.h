@@ -148,4 +148,8 @@ class HwndWidget : public Interface, public Win32Node {
   virtual void unmadeChanged(const Rect& before) {}
 };
 
+// Tab order for a control of a toolkit window (a hosted button's arrows and Tab): the focus goes
+// from `from` to the next (or previous) tab stop of its top-level window, as Tab moves it there.
+void moveFocusFrom(HWND from, bool forward);
+
 }  // namespace tarnwick::forms

@@ -66,6 +66,9 @@ class Win32Label final : public HwndWidget<Label> {
       case WM_ENABLE:
         redraw();
         break;
+      case WM_GETDLGCODE:
+        // A label as the system's static text: accessibility names the control after it by it.
+        return DLGC_STATIC;
       default:
         break;
     }

@@ -15,7 +15,8 @@ class Win32Picture final : public HwndWidget<Picture> {
         form_(site.form),
         caption_(site.spec.caption),
         backColor_(site.spec.backColor),
-        decorative_(site.spec.decorative) {
+        decorative_(site.spec.decorative),
+        tabStop_(site.spec.tabStop) {
     const FormControl& c = site.definition;
     if (decorative_ || !makeAtBuild(site)) {
       unmade_ = Unmade{site.spec.visible, site.spec.enabled, Rect{c.left, c.top, c.left + c.width, c.top + c.height}};
@@ -57,9 +58,26 @@ class Win32Picture final : public HwndWidget<Picture> {
         RECT client{};
         GetClientRect(hwnd_, &client);
         paint(dc, client);
+        if (GetFocus() == hwnd_) {
+          RECT focus = client;
+          const int inset = scaleToDpi(2, displayDpi());
+          InflateRect(&focus, -inset, -inset);
+          DrawFocusRect(dc, &focus);
+        }
         EndPaint(hwnd_, &ps);
         return 0;
       }
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return 0;
+      case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+      case WM_KEYDOWN:
+        if (onKeyDown && onKeyDown(static_cast<int>(wParam))) return 0;
+        // A key held down repeats: one click per press.
+        if ((wParam == VK_RETURN || wParam == VK_SPACE) && !(lParam & (1 << 30)) && onClick) onClick();
+        return 0;
       default:
         return DefWindowProcW(hwnd_, message, wParam, lParam);
     }
@@ -81,10 +99,12 @@ class Win32Picture final : public HwndWidget<Picture> {
   void makeWindow() {
     const Unmade state = *unmade_;
     unmade_.reset();
-    hwnd_ = createLaterWindow(container_, *this, kPictureClass, 0, 0, this, caption_, state.bounds, state.visible,
-                              state.enabled);
+    hwnd_ = createLaterWindow(container_, *this, kPictureClass, style(), 0, this, caption_, state.bounds,
+                              state.visible, state.enabled);
     form_.adoptWindow(*this);
   }
+
+  DWORD style() const { return tabStop_ ? WS_TABSTOP : 0; }
 
   void redrawOnContainer(const Rect& at) {
     HWND container = container_.containerWindow();
@@ -108,6 +128,7 @@ class Win32Picture final : public HwndWidget<Picture> {
   ImagePtr image_;
   Color backColor_;
   bool decorative_;
+  bool tabStop_;
   ClickTracker clicks_;
 };
 
@@ -115,7 +136,8 @@ class Win32Picture final : public HwndWidget<Picture> {
 
 void buildPicture(const ControlSite& site) {
   auto picture = std::make_unique<Win32Picture>(site);
-  if (!site.spec.decorative && makeAtBuild(site)) site.createWindow(kPictureClass, 0, 0, picture.get());
+  if (!site.spec.decorative && makeAtBuild(site))
+    site.createWindow(kPictureClass, site.spec.tabStop ? WS_TABSTOP : 0, 0, picture.get());
   Win32Node* node = picture.get();
   site.adopt(std::move(picture), node);
 }

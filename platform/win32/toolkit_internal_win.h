@@ -85,6 +85,9 @@ class Win32Toolkit final : public Forms {
 
  private:
   void dispatch(MSG& msg);
+  // The window of ours a message went to (to one of its controls or itself), or null.
+  Win32Form* formOf(HWND hwnd) const;
+  bool previewKey(const MSG& msg);
   bool handleTab(const MSG& msg);
 
   std::map<std::string, UniqueHfont> fonts_;
@@ -222,6 +225,8 @@ class Win32Form final : public HwndWidget<Window>, public Container {
   void addMinimizeStyles() override;
   void beginCaptionDrag() override;
   void moveFocus(bool forward) override;
+  Widget* focusedControl() const override;
+  bool setFocus(Widget& control) override;
   MessageAnswer messageBox(const std::string& text, MessageIcon icon, MessageButtons buttons) override;
   int popupMenu(const std::vector<MenuItem>& items, Point at) override;
   std::optional<SaveChoice> saveFileDialog(const std::string& suggestedName,
@@ -249,6 +254,8 @@ class Win32Form final : public HwndWidget<Window>, public Container {
   void place();
   // WM_DPICHANGED: the window at `suggested` (screen pixels) and everything in it at `dpi`.
   void layOutAt(int dpi, const RECT& suggested);
+  // The window's first focus: its first tab stop that is not a picture.
+  void focusFirst();
 
   Win32Toolkit& toolkit_;
   HWND owner_;

@@ -208,17 +208,32 @@ std::unique_ptr<Window> Win32Toolkit::loadWindow(std::string_view definition, Wi
 // ---- The message loop ----
 
 void Win32Toolkit::dispatch(MSG& msg) {
-  if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && handleTab(msg)) return;
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && previewKey(msg)) return;
+  // With no control focused the window gets its keys as system keys, Alt held or not.
+  const bool plainKey = msg.message == WM_KEYDOWN || (msg.message == WM_SYSKEYDOWN && GetKeyState(VK_MENU) >= 0);
+  if (plainKey && msg.wParam == VK_TAB && handleTab(msg)) return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
+}
+
+Win32Form* Win32Toolkit::formOf(HWND hwnd) const {
+  HWND root = hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+  if (!root || GetClassLongPtrW(root, GCW_ATOM) != formAtom_) return nullptr;
+  return dynamic_cast<Win32Form*>(WindowHandler::of(root));
+}
+
+// The window's own keys come before its focused control's. A key goes to the window itself,
+// as WM_SYSKEYDOWN, while none of its controls has the focus.
+bool Win32Toolkit::previewKey(const MSG& msg) {
+  Win32Form* form = formOf(msg.hwnd);
+  if (!form || !form->onKeyDown) return false;
+  return form->onKeyDown(static_cast<int>(msg.wParam), keyboardModifiers());
 }
 
 // Tab and Shift+Tab in our windows move the focus through the tab stops, unless the focused
 // control wants the key itself.
 bool Win32Toolkit::handleTab(const MSG& msg) {
-  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (!root || GetClassLongPtrW(root, GCW_ATOM) != formAtom_) return false;
-  auto* form = dynamic_cast<Win32Form*>(WindowHandler::of(root));
+  Win32Form* form = formOf(msg.hwnd);
   if (!form) return false;
   MSG copy = msg;
   LRESULT code = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&copy));

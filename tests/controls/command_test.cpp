@@ -278,6 +278,24 @@ TEST_F(InputTest, SpaceBarClicks) {
   EXPECT_EQ(host.presents, 1);
 }
 
+// Enter clicks at once, without the pressed look; a handler that swallows it, or a disabled
+// button, clicks nothing.
+TEST_F(InputTest, EnterClicks) {
+  button.keyDown(13, 0);
+  button.keyUp(13, 0);
+  EXPECT_EQ(events.log, (Log{"KeyDown 13", "Click", "KeyUp 13"}));
+  EXPECT_EQ(button.model().ButtonState, kStateUp);
+  events.log.clear();
+  events.keyDownCode = 0;
+  button.keyDown(13, 0);
+  EXPECT_EQ(events.log, (Log{"KeyDown 13"}));
+  events.keyDownCode.reset();
+  events.log.clear();
+  button.setEnabled(false);
+  button.keyDown(13, 0);
+  EXPECT_TRUE(events.log.empty());
+}
+
 TEST_F(InputTest, SpaceReleaseAfterAnotherKeyRaisesKeyUpOnly) {
   button.keyDown(32, 0);
   button.keyDown(65, 0);

@@ -196,6 +196,8 @@ TEST_F(FormsHeadlessTest, BadDefinitionsAreRefusedWithTheControlNamed) {
       {"begin Form F 0 0 9 9\n begin Label L 0 0 1 1\n  alignment = \"justify\"\n end\nend\n", "\"justify\" is not a value of \"alignment\""},
       {"begin Form F 0 0 9 9\n begin Picture P 0 0 1 1\n  font = font(\"A\", 9)\n end\nend\n", "\"font\" is not a setting of a Picture"},
       {"begin Form F 0 0 9 9\n begin Panel P 0 0 1 1\n  decorative = true\n end\nend\n", "\"decorative\" is not a setting of a Panel"},
+      {"begin Form F 0 0 9 9\n begin Panel P 0 0 1 1\n  tabstop = true\n end\nend\n", "\"tabstop\" is not a setting of a Panel"},
+      {"begin Form F 0 0 9 9\n begin Picture P 0 0 1 1\n  decorative = true\n  tabstop = true\n end\nend\n", "\"P\": a decorative picture cannot be a tab stop"},
       {"begin Form F 0 0 9 9\n begin Label L 0 0 1 1\n  begin Label M 0 0 1 1\n  end\n end\nend\n", "a Label cannot hold controls"},
       {"begin Form F 0 0 9 9\n begin Label L 0 0 1 1\n end\n begin ListBox l 0 0 1 1\n end\nend\n", "\"l\" is defined twice"},
       {"begin Form F 0 0 9 9\n begin Label L 0 0 1 1\n  index = 0\n end\n begin Label L 0 0 1 1\n end\nend\n", "both a control and a control array"},
@@ -475,23 +477,67 @@ TEST_F(FormsHeadlessTest, SystemCloseGoesThroughTheCloseRequest) {
   EXPECT_TRUE(w->closed());
 }
 
-TEST_F(FormsHeadlessTest, TabVisitsTheReachableTabStopsInDefinitionOrder) {
+TEST_F(FormsHeadlessTest, TabVisitsTheReachableTabStopsInReadingOrder) {
   auto w = load();
   w->show();
   auto name = [&] { return w->focused() ? w->focused()->name() : std::string("none"); };
+  EXPECT_EQ(name(), "ListKey");  // a window shown focuses its first tab stop
   std::vector<std::string> visited;
   for (int i = 0; i < 4; ++i) {
     w->moveFocus(true);
     visited.push_back(name());
   }
   // CommandStop is disabled by its settings.
-  EXPECT_EQ(visited, (std::vector<std::string>{"ListKey", "CheckBackupBeforeFix", "CommandStart", "ListKey"}));
+  EXPECT_EQ(visited, (std::vector<std::string>{"CheckBackupBeforeFix", "CommandStart", "ListKey", "CheckBackupBeforeFix"}));
+  w->moveFocus(false);
   w->moveFocus(false);
   EXPECT_EQ(name(), "CommandStart");
   w->get<Panel>("Picture1").setVisible(false);
+  EXPECT_EQ(w->focusedControl(), nullptr);  // hidden with its panel
   w->moveFocus(true);
   w->moveFocus(true);
   EXPECT_EQ(name(), "CheckBackupBeforeFix");
+}
+
+// A picture with `tabstop` is visited in its place; Enter and Space click it unless its own key
+// handler takes them; a window's first focus and a click pass it by; setFocus takes only a
+// reachable tab stop.
+TEST_F(FormsHeadlessTest, APictureTabStopTakesTheFocusFromTheKeyboardOnly) {
+  auto w = load("begin Form F 0 0 200 200\n"
+                " begin Picture Selector 10 10 50 20\n  tabstop = true\n end\n"
+                " begin Picture Plain 10 40 50 20\n end\n"
+                " begin ListBox List 100 10 50 50\n end\n"
+                "end\n");
+  auto& selector = w->get<HeadlessPicture>("Selector");
+  auto& list = w->get<HeadlessListBox>("List");
+  int clicks = 0;
+  std::vector<int> keys;
+  selector.onClick = [&] { ++clicks; };
+  selector.onKeyDown = [&](int key) {
+    keys.push_back(key);
+    return key == kKeyDown;
+  };
+  w->show();
+  EXPECT_EQ(w->focusedControl(), &list);
+  EXPECT_TRUE(selector.click());
+  EXPECT_EQ(w->focusedControl(), &list);
+  EXPECT_FALSE(w->setFocus(w->get<Widget>("Plain")));
+  ASSERT_TRUE(w->pressKey(kKeyTab, kModifierShift));
+  EXPECT_EQ(w->focusedControl(), &selector);
+  for (int key : {kKeyReturn, kKeySpace, kKeyDown, kKeyEscape}) w->pressKey(key);
+  EXPECT_EQ(clicks, 3);  // the pointer's one, Enter and Space
+  EXPECT_EQ(keys, (std::vector<int>{kKeyReturn, kKeySpace, kKeyDown, kKeyEscape}));
+  selector.setVisible(false);
+  EXPECT_EQ(w->focusedControl(), nullptr);
+  EXPECT_FALSE(w->setFocus(selector));
+  selector.setVisible(true);
+  EXPECT_TRUE(w->setFocus(selector));
+  // The window's own handler sees every key first.
+  w->onKeyDown = [&](int key, int modifiers) { return key == kKeyReturn && modifiers == kModifierCtrl; };
+  w->pressKey(kKeyReturn, kModifierCtrl);
+  EXPECT_EQ(clicks, 3);
+  w->pressKey(kKeyReturn);
+  EXPECT_EQ(clicks, 4);
 }
 
 TEST_F(FormsHeadlessTest, WindowOperationsAreRecorded) {
@@ -528,6 +574,29 @@ TEST(FormsLayoutTest, CentringAndTabOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.current) + (c.forward ? " forward" : " back"));
     EXPECT_EQ(nextTabStop(c.can, c.current, c.forward), c.next);
+  }
+}
+
+TEST(FormsLayoutTest, ReadingOrderGoesByRowsThenLeftToRight) {
+  struct Case {
+    const char* what;
+    std::vector<Rect> places;
+    std::vector<size_t> order;
+  };
+  const Case cases[] = {
+      {"a row of lists over a row of buttons",
+       {{300, 400, 400, 425}, {200, 100, 290, 300}, {10, 100, 190, 300}, {10, 400, 100, 425}},
+       {2, 1, 3, 0}},
+      {"a column of selectors beside a page taller than each",
+       {{200, 20, 500, 400}, {0, 10, 100, 46}, {0, 45, 100, 81}, {0, 80, 100, 116}},
+       {1, 2, 3, 0}},
+      {"rows that do not touch", {{50, 50, 60, 60}, {0, 0, 10, 10}, {0, 60, 10, 70}}, {1, 0, 2}},
+      {"one spot: the order given", {{5, 5, 9, 9}, {5, 5, 9, 9}, {0, 0, 1, 1}}, {2, 0, 1}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(readingOrder(c.places), c.order);
   }
 }
 

@@ -40,6 +40,13 @@ class HeadlessCommandButton final : public CommandWidget<forms::HeadlessWidget<f
   Command& command() { return command_; }
   const RasterSurface& surface() const { return surface_; }
 
+ protected:
+  // A key the window hands its focused button: down and up, as the Win32 window passes them on.
+  void keyPressed(int keyCode, int modifiers) override {
+    command_.keyDown(static_cast<int16_t>(keyCode), static_cast<int16_t>(modifiers));
+    command_.keyUp(static_cast<int16_t>(keyCode), static_cast<int16_t>(modifiers));
+  }
+
  private:
   Command& control() const override { return command_; }
   void fit() {

@@ -257,6 +257,111 @@ TEST_F(Win32ProgramFlow, AUserScansRepairsRestoresAndLeaves) {
   EXPECT_EQ(code, 0u);
 }
 
+// Keys alone, as SendInput gives them to the window in front (no pointer input at all).
+void key(WORD vk, WORD held = 0) {
+  if (held) sendKey(held, false);
+  sendKey(vk, false);
+  sendKey(vk, true);
+  if (held) sendKey(held, true);
+  Sleep(120);
+}
+
+// The control of the program's user-interface thread that has the keyboard focus.
+HWND focusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+// A message box of the program: its text, and Enter on its OK button.
+std::wstring answerByKey(DWORD process, int milliseconds = 120000) {
+  HWND box = nullptr;
+  if (!waitFor([&] { return (box = messageBox(process)) != nullptr; }, milliseconds)) return L"(no message)";
+  Sleep(150);
+  wchar_t text[2048] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 2048);
+  key(VK_RETURN);
+  waitFor([&] { return !IsWindow(box); }, 10000);
+  return text;
+}
+
+// The whole flow by keyboard: pages by Ctrl+digit, the arrows and Enter; "立刻扫描" by Enter;
+// Escape refused during the scan; Tab to "修复" and Space; Escape back; Alt+F4 to leave.
+TEST_F(Win32ProgramFlow, AUserScansAndRepairsByKeyboardAlone) {
+  ASSERT_TRUE(std::filesystem::exists(program_)) << program_.string();
+  std::filesystem::copy_file(program_, folder_ / L"tarnwick.exe");
+  const std::string app = fromWide(folder_.wstring());
+  // Enough keys that the scan is still running when Escape comes.
+  {
+    RegKey key;
+    for (int i = 0; i < 3000; ++i) {
+      ASSERT_EQ(registry().createKey(kHkeyCurrentUser, base_ + u"\\K" + utf8ToUtf16(std::to_string(i)), key),
+                RegStatus::Ok);
+    }
+  }
+  set(u"One", kRegSz, textToUtf16leBytes(u"C:\\TarnwickMissing\\one.exe", true));
+  set(u"Two", kRegSz, textToUtf16leBytes(u"C:\\TarnwickMissing\\two.dll", true));
+  WriteIniString(platform_.ports().profile, app + "\\ro.ini", kSectionSettings, kKeyBackupBeforeFix, "0");
+
+  ASSERT_TRUE(start());
+  const DWORD pid = process_.dwProcessId;
+  HWND main = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (main = topLevel(pid, false)) != nullptr; }));
+  Sleep(500);
+  HWND scanNow = child(main, L"立刻扫描");
+  ASSERT_TRUE(waitFor([&] { return focusOf(main) == scanNow; }, 5000));
+
+  // Pages: Ctrl+2 chooses the restore page and focuses its selector; Down moves to the next
+  // selector and Enter chooses it; Ctrl+1 goes back to the scan page, Shift+Tab to its button.
+  key('2', VK_CONTROL);
+  EXPECT_TRUE(waitFor([&] { return child(main, L"恢复", L"TarnwickPanel") != nullptr; }, 3000));
+  EXPECT_EQ(focusOf(main), child(main, L"恢复", L"TarnwickPicture"));
+  key(VK_DOWN);
+  EXPECT_EQ(focusOf(main), child(main, L"设置", L"TarnwickPicture"));
+  EXPECT_NE(child(main, L"恢复", L"TarnwickPanel"), nullptr);
+  key(VK_RETURN);
+  EXPECT_TRUE(waitFor([&] { return child(main, L"设置", L"TarnwickPanel") != nullptr; }, 3000));
+  key('1', VK_CONTROL);
+  EXPECT_TRUE(waitFor([&] { return child(main, L"扫描", L"TarnwickPanel") != nullptr; }, 3000));
+  EXPECT_EQ(focusOf(main), child(main, L"扫描", L"TarnwickPicture"));
+  key(VK_TAB, VK_SHIFT);
+  ASSERT_EQ(focusOf(main), scanNow);
+
+  // Enter opens the scan window; Escape while it scans is refused as Return is.
+  key(VK_RETURN);
+  HWND scan = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (scan = topLevel(pid, true)) != nullptr; }));
+  HWND stop = child(scan, L"停止");
+  ASSERT_TRUE(waitFor([&] { return IsWindowEnabled(stop) != FALSE; }, 10000)) << "the scan did not start";
+  key(VK_ESCAPE);
+  EXPECT_EQ(fromWide(answerByKey(pid, 20000)), "请停止扫描后再退出。");
+  EXPECT_TRUE(IsWindow(scan));
+  const std::wstring summary = answerByKey(pid);
+  EXPECT_EQ(summary.rfind(L"扫描结果：", 0), 0u) << fromWide(summary);
+
+  // Tab to "修复", Space repairs.
+  HWND repair = child(scan, L"修复");
+  for (int i = 0; i < 10 && focusOf(scan) != repair; ++i) key(VK_TAB);
+  ASSERT_EQ(focusOf(scan), repair);
+  key(VK_SPACE);
+  const std::wstring repaired = answerByKey(pid);
+  EXPECT_NE(repaired.find(L"个错误已修复"), std::wstring::npos) << fromWide(repaired);
+  RegValue gone;
+  EXPECT_FALSE(value(u"One", gone));
+  EXPECT_FALSE(value(u"Two", gone));
+
+  // Escape returns; Alt+F4 on the main window ends the program.
+  key(VK_ESCAPE);
+  EXPECT_TRUE(waitFor([&] { return topLevel(pid, true) == nullptr; }, 10000));
+  Sleep(300);
+  key(VK_F4, VK_MENU);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(process_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+}
+
 // Task Manager's "End task" and a session ending post WM_CLOSE to the main window, also while
 // the scan window scans: the walk on the stack must not lose its windows. The request is
 // refused as the scan window's own exit button is; once the scan is over it ends the program.
