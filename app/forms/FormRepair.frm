@@ -7,7 +7,8 @@ begin Form FormRepair 0 0 786 557
   taskbar = false
   startposition = "owner"
 
-  # Caption strip and exit button; their pictures are painted at start-up.
+  # Caption strip and exit button; their pictures are painted at start-up. The exit button's
+  # normal picture is a tab stop, so Tab reaches it too.
   begin Label LabelCaption 32 8 96 12
     caption = "Tarnwick"
     transparent = true
@@ -16,6 +17,7 @@ begin Form FormRepair 0 0 786 557
   end
   begin Picture ImageExit 752 6 28 15
     index = 0
+    tabstop = true
   end
   begin Picture ImageExit 752 6 28 15
     index = 1

@@ -17,6 +17,7 @@ begin Form FormScanner 0 0 786 557
   end
   begin Picture ImageMin 720 6 28 15
     index = 0
+    tabstop = true
   end
   begin Picture ImageMin 720 6 28 15
     index = 1
@@ -28,6 +29,7 @@ begin Form FormScanner 0 0 786 557
   end
   begin Picture ImageExit 752 6 28 15
     index = 0
+    tabstop = true
   end
   begin Picture ImageExit 752 6 28 15
     index = 1

@@ -72,8 +72,9 @@ class KeyboardTest : public ::testing::Test {
   int processEnds = 0;
 };
 
-// Reading order: the selectors' column first (it stands beside the page, in one row with it),
-// then the shown page's controls row by row; hidden pages and disabled buttons are passed by.
+// Reading order: the caption strip's minimise and exit buttons, the selectors' column (it stands
+// beside the page, in one row with it), then the shown page's controls row by row; hidden pages
+// and disabled buttons are passed by.
 TEST_F(KeyboardTest, TabVisitsTheShownPageInReadingOrder) {
   const std::vector<std::string> selectors{"ImageScanner(0)", "ImageRestore(0)", "ImageSettings(0)",
                                            "ImageRecords(0)"};
@@ -95,16 +96,19 @@ TEST_F(KeyboardTest, TabVisitsTheShownPageInReadingOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ctrlDigit);
     ASSERT_TRUE(w.pressKey(forms::kKey1 + c.ctrlDigit - 1, kCtrl));
-    std::vector<std::string> expected = selectors;
-    expected[static_cast<size_t>(c.selected)].replace(expected[static_cast<size_t>(c.selected)].size() - 2, 1, "2");
-    EXPECT_EQ(focus(w), expected[static_cast<size_t>(c.selected)]);
+    std::vector<std::string> expected{"ImageMin(0)", "ImageExit(0)"};
+    expected.insert(expected.end(), selectors.begin(), selectors.end());
+    const size_t chosen = 2 + static_cast<size_t>(c.selected);
+    expected[chosen].replace(expected[chosen].size() - 2, 1, "2");
+    EXPECT_EQ(focus(w), expected[chosen]);
     expected.insert(expected.end(), c.page.begin(), c.page.end());
     std::vector<std::string> order;
     for (forms::Widget* stop : w.tabOrder()) order.push_back(nameOf(stop));
     EXPECT_EQ(order, expected);
     // Round from the chosen selector, forward and back.
-    std::vector<std::string> forward(expected.begin() + c.selected + 1, expected.end());
-    forward.insert(forward.end(), expected.begin(), expected.begin() + c.selected + 1);
+    const auto after = expected.begin() + static_cast<std::ptrdiff_t>(chosen) + 1;
+    std::vector<std::string> forward(after, expected.end());
+    forward.insert(forward.end(), expected.begin(), after);
     EXPECT_EQ(tabRound(w), forward);
     std::vector<std::string> back(forward.rbegin() + 1, forward.rend());
     back.push_back(forward.back());
@@ -115,11 +119,11 @@ TEST_F(KeyboardTest, TabVisitsTheShownPageInReadingOrder) {
   forms.scriptSession([&](HeadlessWindow& scan) {
     EXPECT_EQ(focus(scan), "ListError");
     EXPECT_EQ(tabRound(scan), (std::vector<std::string>{"ListRoot", "ListKey", "ListValue", "CommandStart",
-                                                        "CommandReturn", "ListError"}));
+                                                        "CommandReturn", "ImageExit(0)", "ListError"}));
     scan.close();
   });
   ASSERT_TRUE(w.pressKey(forms::kKey1, kCtrl));
-  ASSERT_TRUE(w.pressKey(forms::kKeyTab, kShift));
+  for (int i = 0; i < 3; ++i) w.pressKey(forms::kKeyTab, kShift);
   ASSERT_EQ(focus(w), "CommandScanNow");
   ASSERT_TRUE(w.pressKey(forms::kKeyReturn));
   EXPECT_EQ(forms.pendingSessions(), 0u);
@@ -161,11 +165,17 @@ TEST_F(KeyboardTest, SelectorsAreChosenByArrowsEnterSpaceAndCtrlDigits) {
   // A click on a selector chooses its page and leaves the focus alone: a user of the pointer
   // never sees a selector focused.
   ASSERT_TRUE(w.pressKey(forms::kKey1, kCtrl));
-  ASSERT_TRUE(w.pressKey(forms::kKeyTab, kShift));
+  for (int i = 0; i < 3; ++i) w.pressKey(forms::kKeyTab, kShift);
   ASSERT_EQ(focus(w), "CommandScanNow");
   ASSERT_TRUE(static_cast<forms::HeadlessPicture&>(w.get<forms::Picture>("ImageRecords", 0)).click());
   EXPECT_EQ(logic.currentPage(), Page::Records);
   EXPECT_EQ(focus(w), "none");
+  // The caption strip's minimise button, reached by Tab, minimises on Enter.
+  ASSERT_TRUE(w.pressKey(forms::kKeyTab));
+  ASSERT_EQ(focus(w), "ImageMin(0)");
+  EXPECT_FALSE(w.minimized());
+  w.pressKey(forms::kKeyReturn);
+  EXPECT_TRUE(w.minimized());
 }
 
 // Escape is the scan window's Return and Alt+F4 its exit button: both refused while a scan runs

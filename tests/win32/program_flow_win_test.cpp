@@ -325,7 +325,7 @@ TEST_F(Win32ProgramFlow, AUserScansAndRepairsByKeyboardAlone) {
   key('1', VK_CONTROL);
   EXPECT_TRUE(waitFor([&] { return child(main, L"扫描", L"TarnwickPanel") != nullptr; }, 3000));
   EXPECT_EQ(focusOf(main), child(main, L"扫描", L"TarnwickPicture"));
-  key(VK_TAB, VK_SHIFT);
+  for (int i = 0; i < 5 && focusOf(main) != scanNow; ++i) key(VK_TAB, VK_SHIFT);  // by the caption's buttons
   ASSERT_EQ(focusOf(main), scanNow);
 
   // Enter opens the scan window; Escape while it scans is refused as Return is.
