@@ -12,7 +12,7 @@
 namespace tarnwick::testing {
 
 struct AtOnce {
-  int failedSaves = 0;  // of 400
+  int failedSaves = 0;  // of 401
   int failedReads = 0;  // the file could not be read at that moment
   int tornReads = 0;    // read, but not one writer's list whole
   int reads = 0;
@@ -25,6 +25,9 @@ inline AtOnce saveAtOnce(Ports& ports, const IgnoreList& first, const IgnoreList
   std::atomic<int> failedSaves{0};
   std::atomic<bool> writing{true};
   AtOnce seen;
+  // The list exists before the reader starts: a reader that came before the first save would
+  // find no file, which says nothing about saves racing each other.
+  if (second.save(ports) != FileStatus::Ok) ++failedSaves;
   auto writer = [&](const IgnoreList& list) {
     for (int i = 0; i < 200; ++i) {
       if (list.save(ports) != FileStatus::Ok) ++failedSaves;
