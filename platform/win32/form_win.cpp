@@ -384,11 +384,31 @@ void Win32Form::layOutAt(int dpi, const RECT& suggested) {
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   for (size_t i = 0; i < containers.size(); ++i) containers[i]->placeChildren(places[i]);
+  setIconsForScale();
   for (const auto& control : owned_) {
     if (auto* node = dynamic_cast<Win32Node*>(control.get()); node && node != this) node->dpiChanged();
   }
   if (onDpiChanged) onDpiChanged();
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void Win32Form::setIconsForScale() {
+  typedef int(WINAPI MetricsForDpi)(int, UINT);
+  static auto* const metrics = lateBound<MetricsForDpi>(L"user32.dll", "GetSystemMetricsForDpi");
+  if (!metrics || !hwnd_) return;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  auto load = [&](int width, int height) {
+    return UniqueHicon(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                     metrics(width, dpi_), metrics(height, dpi_), 0)));
+  };
+  UniqueHicon big = load(SM_CXICON, SM_CYICON);
+  UniqueHicon small = load(SM_CXSMICON, SM_CYSMICON);
+  if (!big || !small) return;  // a program without the icon (a test) keeps the system's
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+  // The window now shows the new ones; the ones it showed before can go.
+  bigIcon_ = std::move(big);
+  smallIcon_ = std::move(small);
 }
 
 void Win32Form::enableOwner() {

@@ -10,6 +10,9 @@ namespace tarnwick {
 struct GdiObjectCloser {
   void operator()(HGDIOBJ h) const noexcept { DeleteObject(h); }
 };
+struct IconCloser {
+  void operator()(HICON h) const noexcept { DestroyIcon(h); }
+};
 struct DcCloser {
   void operator()(HDC h) const noexcept { DeleteDC(h); }
 };
@@ -20,6 +23,7 @@ using UniqueHfont = UniqueHandle<HFONT, GdiObjectCloser>;
 using UniqueHbitmap = UniqueHandle<HBITMAP, GdiObjectCloser>;
 using UniqueHrgn = UniqueHandle<HRGN, GdiObjectCloser>;
 using UniqueMemoryDc = UniqueHandle<HDC, DcCloser>;
+using UniqueHicon = UniqueHandle<HICON, IconCloser>;
 
 class SelectGuard {
  public:

@@ -77,8 +77,9 @@ class Win32Toolkit final : public Forms {
   static int dpiFor(HWND owner);
   // Runs the message loop until the window has closed (or the program quits).
   void loopUntilClosed(Win32Form& form);
-  // The pointer over a link label: the program's own hand once given, else the system's.
-  static HCURSOR handPointer();
+  // The pointer over a link label in a window at `dpi`: the program's own hand once given (at the
+  // size pointers have at that scale), else the system's.
+  static HCURSOR handPointer(int dpi);
   // For a control whose window went with its parent's.
   static void detach(Win32Node& node) { node.hwnd_ = nullptr; }
   TaskbarButtons& taskbar() { return taskbar_; }
@@ -254,6 +255,9 @@ class Win32Form final : public HwndWidget<Window>, public Container {
   void place();
   // WM_DPICHANGED: the window at `suggested` (screen pixels) and everything in it at `dpi`.
   void layOutAt(int dpi, const RECT& suggested);
+  // The program's icon on the window at the sizes the system shows icons at the window's scale
+  // (the class's icons are at the primary display's).
+  void setIconsForScale();
   // The window's first focus: its first tab stop that is not a picture.
   void focusFirst();
 
@@ -269,6 +273,8 @@ class Win32Form final : public HwndWidget<Window>, public Container {
   HWND modalOwner_ = nullptr;
   HWND lastFocus_ = nullptr;
   int dpi_ = kBaseDpi;
+  UniqueHicon bigIcon_;
+  UniqueHicon smallIcon_;
   bool placed_ = false;
   bool closed_ = false;
   ClickTracker clicks_;

@@ -2,6 +2,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <vector>
+#include <optional>
+#include <map>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -14,8 +17,32 @@
 namespace tarnwick::forms {
 namespace {
 
-// The program's own hand pointer, once given; it lives as long as the process.
-HCURSOR programHandCursor = nullptr;
+// The program's own hand pointer, once given, and the cursors made from it, one per display scale;
+// they live as long as the process.
+std::optional<PointerImage> programHand;
+std::map<int, HCURSOR> programHandCursors;
+
+// The 32 x 32 pixel art at a display scale: each pixel of the cursor takes the nearest one of the
+// image, as pixel art is enlarged, at the size the system shows pointers at that scale. Rows of a
+// cursor's planes are whole 16-bit words.
+HCURSOR makeHandCursor(const PointerImage& image, int dpi) {
+  const int size = scaleToDpi(32, dpi);
+  const int rowBytes = (size + 15) / 16 * 2;
+  std::vector<uint8_t> andPlane(static_cast<size_t>(rowBytes) * size, 0xFF), xorPlane(andPlane.size(), 0);
+  auto bit = [](const std::array<uint8_t, 128>& plane, int x, int y) { return (plane[y * 4 + x / 8] >> (7 - x % 8)) & 1; };
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int sx = x * 32 / size, sy = y * 32 / size;
+      const uint8_t mask = static_cast<uint8_t>(0x80 >> (x % 8));
+      uint8_t& a = andPlane[static_cast<size_t>(y) * rowBytes + x / 8];
+      uint8_t& o = xorPlane[static_cast<size_t>(y) * rowBytes + x / 8];
+      a = bit(image.andMask, sx, sy) ? (a | mask) : (a & ~mask);
+      o = bit(image.xorMask, sx, sy) ? (o | mask) : (o & ~mask);
+    }
+  }
+  return CreateCursor(GetModuleHandleW(nullptr), scaleToDpi(image.hotSpot.x, dpi), scaleToDpi(image.hotSpot.y, dpi),
+                      size, size, andPlane.data(), xorPlane.data());
+}
 
 // Builds the controls of a definition into a window, each into its container.
 struct Builder {
@@ -148,15 +175,18 @@ Win32Toolkit::Win32Toolkit() {
 }
 
 void Win32Toolkit::setHandPointer(const PointerImage& image) {
-  HCURSOR made = CreateCursor(GetModuleHandleW(nullptr), image.hotSpot.x, image.hotSpot.y, 32, 32,
-                              image.andMask.data(), image.xorMask.data());
+  HCURSOR made = makeHandCursor(image, kBaseDpi);
   if (made == nullptr) return;  // the system's hand stays
-  if (programHandCursor != nullptr) DestroyCursor(programHandCursor);
-  programHandCursor = made;
+  for (const auto& [dpi, cursor] : programHandCursors) DestroyCursor(cursor);
+  programHandCursors = {{kBaseDpi, made}};
+  programHand = image;
 }
 
-HCURSOR Win32Toolkit::handPointer() {
-  return programHandCursor ? programHandCursor : LoadCursorW(nullptr, IDC_HAND);
+HCURSOR Win32Toolkit::handPointer(int dpi) {
+  if (!programHand) return LoadCursorW(nullptr, IDC_HAND);
+  HCURSOR& cursor = programHandCursors[dpi];
+  if (!cursor) cursor = makeHandCursor(*programHand, dpi);
+  return cursor ? cursor : programHandCursors[kBaseDpi];
 }
 
 HFONT Win32Toolkit::font(const FontSpec& definition, int dpi, bool underline) {

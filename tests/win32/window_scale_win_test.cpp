@@ -13,6 +13,7 @@
 #include "app/form_repair.h"
 #include "app/form_scanner.h"
 #include "app/scan_window.h"
+#include "app/skin/hand_cursor.h"
 #include "controls/win32/command_factory_win.h"
 #include "platform/dpi.h"
 #include "platform/form_definition.h"
@@ -220,6 +221,43 @@ TEST_F(WindowScaleWin, AWindowMovedToADisplayOfAnotherScaleIsLaidOutThere) {
                   root.findChild("Picture1")->findChild("CommandScanNow")->width);
   }
   EXPECT_EQ(repaints, 2);
+  window->close();
+}
+
+// Over a link the program's hand is shown at the size pointers have at the window's scale, the
+// pixel art enlarged: its fingertip, the hot spot, at the scaled place.
+TEST_F(WindowScaleWin, TheHandOverALinkHasThePointerSizeOfTheScale) {
+  const skin::CursorMasks hand = skin::handCursorMasks();
+  forms::PointerImage image;
+  image.hotSpot = hand.hotSpot;
+  image.andMask = hand.andMask;
+  image.xorMask = hand.xorMask;
+  forms_->setHandPointer(image);
+  std::unique_ptr<forms::Window> window = forms_->loadWindow(kFormScannerDefinition);
+  const int dpi = window->dpi();
+  window->show();
+  forms_->doEvents();
+  HWND link = dynamic_cast<forms::Win32Node&>(window->get<forms::Widget>("LabelHomePage")).hwnd();
+  ASSERT_NE(link, nullptr);
+  RECT r{};
+  GetWindowRect(link, &r);
+  CURSORINFO info{sizeof info};
+  for (int i = 0; i < 20; ++i) {
+    SetCursorPos(r.left + 5, (r.top + r.bottom) / 2);
+    forms_->doEvents();
+    Sleep(20);
+    info = CURSORINFO{sizeof info};
+    if (GetCursorInfo(&info) && info.hCursor == GetCursor()) break;
+  }
+  ICONINFO icon{};
+  ASSERT_TRUE(GetIconInfo(GetCursor(), &icon));
+  BITMAP mask{};
+  GetObjectW(icon.hbmMask, sizeof mask, &mask);
+  if (icon.hbmMask) DeleteObject(icon.hbmMask);
+  if (icon.hbmColor) DeleteObject(icon.hbmColor);
+  EXPECT_EQ(mask.bmWidth, scaleToDpi(32, dpi));
+  EXPECT_EQ(static_cast<int>(icon.xHotspot), scaleToDpi(hand.hotSpot.x, dpi));
+  EXPECT_EQ(static_cast<int>(icon.yHotspot), scaleToDpi(hand.hotSpot.y, dpi));
   window->close();
 }
 
