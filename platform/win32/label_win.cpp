@@ -59,7 +59,7 @@ class Win32Label final : public HwndWidget<Label> {
         return 0;
       case WM_SETCURSOR:
         if (spec_.handPointer && LOWORD(lParam) == HTCLIENT) {
-          SetCursor(Win32Toolkit::handPointer(displayDpi()));
+          SetCursor(toolkit_.handPointer(displayDpi()));
           return TRUE;
         }
         break;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -63,6 +64,7 @@ class Win32Form;
 class Win32Toolkit final : public Forms {
  public:
   Win32Toolkit();
+  ~Win32Toolkit() override;
   std::unique_ptr<Window> loadWindow(std::string_view definition, Window* owner) override;
   int displayDpi() const override;
   ImagePtr createImage(int width, int height) override;
@@ -79,7 +81,7 @@ class Win32Toolkit final : public Forms {
   void loopUntilClosed(Win32Form& form);
   // The pointer over a link label in a window at `dpi`: the program's own hand once given (at the
   // size pointers have at that scale), else the system's.
-  static HCURSOR handPointer(int dpi);
+  HCURSOR handPointer(int dpi);
   // For a control whose window went with its parent's.
   static void detach(Win32Node& node) { node.hwnd_ = nullptr; }
   TaskbarButtons& taskbar() { return taskbar_; }
@@ -92,6 +94,9 @@ class Win32Toolkit final : public Forms {
   bool handleTab(const MSG& msg);
 
   std::map<std::string, UniqueHfont> fonts_;
+  // The program's hand, once given, and the cursors made from it, one per display scale.
+  std::optional<PointerImage> hand_;
+  std::map<int, HCURSOR> handCursors_;
   ATOM formAtom_ = 0;
   UiPoster poster_;
   TaskbarButtons taskbar_;

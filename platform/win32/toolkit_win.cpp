@@ -17,11 +17,6 @@
 namespace tarnwick::forms {
 namespace {
 
-// The program's own hand pointer, once given, and the cursors made from it, one per display scale;
-// they live as long as the process.
-std::optional<PointerImage> programHand;
-std::map<int, HCURSOR> programHandCursors;
-
 // The 32 x 32 pixel art at a display scale: each pixel of the cursor takes the nearest one of the
 // image, as pixel art is enlarged, at the size the system shows pointers at that scale. Rows of a
 // cursor's planes are whole 16-bit words.
@@ -174,19 +169,23 @@ Win32Toolkit::Win32Toolkit() {
   }
 }
 
+Win32Toolkit::~Win32Toolkit() {
+  for (const auto& [dpi, cursor] : handCursors_) DestroyCursor(cursor);
+}
+
 void Win32Toolkit::setHandPointer(const PointerImage& image) {
   HCURSOR made = makeHandCursor(image, kBaseDpi);
   if (made == nullptr) return;  // the system's hand stays
-  for (const auto& [dpi, cursor] : programHandCursors) DestroyCursor(cursor);
-  programHandCursors = {{kBaseDpi, made}};
-  programHand = image;
+  for (const auto& [dpi, cursor] : handCursors_) DestroyCursor(cursor);
+  handCursors_ = {{kBaseDpi, made}};
+  hand_ = image;
 }
 
 HCURSOR Win32Toolkit::handPointer(int dpi) {
-  if (!programHand) return LoadCursorW(nullptr, IDC_HAND);
-  HCURSOR& cursor = programHandCursors[dpi];
-  if (!cursor) cursor = makeHandCursor(*programHand, dpi);
-  return cursor ? cursor : programHandCursors[kBaseDpi];
+  if (!hand_) return LoadCursorW(nullptr, IDC_HAND);
+  HCURSOR& cursor = handCursors_[dpi];
+  if (!cursor) cursor = makeHandCursor(*hand_, dpi);
+  return cursor ? cursor : handCursors_[kBaseDpi];
 }
 
 HFONT Win32Toolkit::font(const FontSpec& definition, int dpi, bool underline) {
