@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -180,10 +181,17 @@ TEST_F(WindowScaleWin, TheSkinIsShownPixelForPixelAtTheWindowsScale) {
   HDC dc = GetDC(form);
   BitBlt(shown.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
   ReleaseDC(form, dc);
+  // Only what lies on the screen can be read back: at 200 % the window is larger than the test
+  // display.
+  POINT origin{0, 0};
+  ClientToScreen(form, &origin);
+  const RECT onScreen{std::max(0L, -origin.x), std::max(0L, -origin.y),
+                      std::min<LONG>(client.right, GetSystemMetrics(SM_CXSCREEN) - origin.x),
+                      std::min<LONG>(client.bottom, GetSystemMetrics(SM_CYSCREEN) - origin.y)};
   long compared = 0, differing = 0;
   const Surface& painted = skin.background->surface();
-  for (int y = 0; y < client.bottom; ++y) {
-    for (int x = 0; x < client.right; ++x) {
+  for (int y = onScreen.top; y < onScreen.bottom; ++y) {
+    for (int x = onScreen.left; x < onScreen.right; ++x) {
       bool under = false;
       for (const RECT& r : covered) under = under || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
       if (under) continue;
@@ -191,7 +199,7 @@ TEST_F(WindowScaleWin, TheSkinIsShownPixelForPixelAtTheWindowsScale) {
       differing += shown.getPixel(x, y) != painted.getPixel(x, y);
     }
   }
-  EXPECT_GT(compared, static_cast<long>(client.right) * client.bottom / 3);
+  EXPECT_GT(compared, static_cast<long>(onScreen.right - onScreen.left) * (onScreen.bottom - onScreen.top) / 3);
   EXPECT_EQ(differing, 0) << "of " << compared << " pixels at " << dpi;
   window->close();
 }
@@ -241,6 +249,15 @@ TEST_F(WindowScaleWin, TheHandOverALinkHasThePointerSizeOfTheScale) {
   ASSERT_NE(link, nullptr);
   RECT r{};
   GetWindowRect(link, &r);
+  // At 200 % the window is taller than the test display and the link, at its bottom, off it.
+  if (const LONG below = r.bottom + 20 - GetSystemMetrics(SM_CYSCREEN); below > 0) {
+    HWND form = dynamic_cast<forms::Win32Node&>(*window).hwnd();
+    RECT w{};
+    GetWindowRect(form, &w);
+    SetWindowPos(form, nullptr, w.left, w.top - below, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    forms_->doEvents();
+    GetWindowRect(link, &r);
+  }
   CURSORINFO info{sizeof info};
   for (int i = 0; i < 20; ++i) {
     SetCursorPos(r.left + 5, (r.top + r.bottom) / 2);
