@@ -30,17 +30,15 @@ namespace {
 class ScaleAwareThread {
  public:
   ScaleAwareThread() {
-    typedef HANDLE(WINAPI Set)(HANDLE);
-    static auto* const set = lateBound<Set>(L"user32.dll", "SetThreadDpiAwarenessContext");
-    if (set) previous_ = set(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4)));  // PER_MONITOR_AWARE_V2
+    if (set_) previous_ = set_(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4)));  // PER_MONITOR_AWARE_V2
   }
   ~ScaleAwareThread() {
-    typedef HANDLE(WINAPI Set)(HANDLE);
-    static auto* const set = lateBound<Set>(L"user32.dll", "SetThreadDpiAwarenessContext");
-    if (set && previous_) set(previous_);
+    if (set_ && previous_) set_(previous_);
   }
 
  private:
+  typedef HANDLE(WINAPI Set)(HANDLE);
+  Set* const set_ = lateBound<Set>(L"user32.dll", "SetThreadDpiAwarenessContext");
   HANDLE previous_ = nullptr;
 };
 
